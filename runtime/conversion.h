@@ -1,0 +1,19 @@
+// Conversion between value types, and the ordering of values used as keys.
+#pragma once
+
+#include "variant.h"
+
+// Converts pvarSrc (following one VT_BYREF|VT_VARIANT reference) to the tag vt
+// into pvargDest, which is written without being cleared (pass an empty one)
+// and left untouched on failure. Same tag: a copy. Doubles become "%g" text,
+// dates the text "YYYY/MM/DD", "YYYY/MM/DD hh:mm:ss" or (below one day)
+// "hh:mm:ss". Objects become text through their default member. Pairs
+// nobody implemented print the notice and give E_INVALIDARG.
+HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt);
+
+// Reads "Y/m/d[ H:M[:S]]", "Y-m-d[ H:M[:S]]" or "H:M:S" from the start of the
+// text. E_INVALIDARG when none matches; pdateOut is then not written.
+HRESULT VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE* pdateOut);
+
+// VarCmp(l, r) answers less; a comparison that fails counts as not less.
+bool operator<(const _variant_t& l, const _variant_t& r);
