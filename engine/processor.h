@@ -1,0 +1,337 @@
+// CProcessor: executes a program's word list one word per clock tick with an
+// operator-priority evaluator over one value stack. A host builds one over
+// its program; class instances, procedure objects, closures and Me are child
+// processors seen through IDispatch.
+#pragma once
+#include <map>
+#include <new>
+#include <vector>
+#include "error.h"
+#include "program.h"
+
+// Engine-private kinds kept in wReserved1 of value-stack entries.
+enum VARENUMX {
+    VTX_NONE = 0,
+    VTX_GROUND = 1,            // base of the current statement's evaluation
+    VTX_INST = 2,              // byref -> entry of s_insts
+    VTX_PROGRAM = 3,           // byref -> a procedure's CProgram
+    VTX_JSONNEW = 4,
+    VTX_CLOSURE = 5,
+    VTX_CLASS = 6,             // byref -> a class's CProgram
+    VTX_SKIPTOELSE = 16,       // llVal = nesting depth while skipping
+    VTX_SKIPTOENDIF = 17,
+    VTX_SKIPTOCASE = 18,
+    VTX_SKIPTOENDSELECT = 19,
+    VTX_SKIPTOLOOP = 20,
+    VTX_SKIPTONEXT = 21,
+    VTX_PCFORLOOPWHILE = 32,   // byref = word index of a loop head
+    VTX_PCFORLOOPUNTIL = 33,
+    VTX_POFORRETURN = 34,      // byref = the caller's program
+    VTX_PCFORRETURN = 35,      // byref = the caller's m_pc
+    VTX_PCFORNEXT = 36,        // byref = word index of a For body
+    VTX_RETURN = 37,           // an instruction marker turned by Return
+};
+
+// Hands out memory exactly once: the processor's stacks get their full
+// capacity at construction, so a stack that would have to grow throws in the
+// middle of a word instead of reallocating under live references.
+template <class T>
+struct OnceAllocator {
+    typedef T value_type;
+    bool m_already = false;
+    OnceAllocator() = default;
+    template <class U> OnceAllocator(const OnceAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (m_already) throw std::bad_alloc();
+        m_already = true;
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) { ::operator delete(p); }
+    template <class U> bool operator==(const OnceAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const OnceAllocator<U>&) const { return false; }
+    // A copied stack would have to allocate again: each copy starts fresh.
+    OnceAllocator select_on_container_copy_construction() const { return OnceAllocator(); }
+};
+
+// Host objects reached by their bare names ("wscript", "Response", ...).
+typedef std::map<istring, _variant_t> CExtension;
+
+class CProcessor;
+typedef bool (CProcessor::*inst_t)(VARIANT*);
+struct priority_t { inst_t m; size_t p; };
+
+class CProcessor : public IDispatch {
+public:
+    typedef handler_t mode_t;
+    typedef bool (CProcessor::*onerr_t)();
+    template <class T> using stack_t = std::vector<T, OnceAllocator<T>>;
+    typedef std::vector<_variant_t> dims_t;
+    typedef std::map<istring, _variant_t> autodims_t;
+
+    CProcessor* m_parent;
+    CExtension* m_ext;
+    _disp_ptr_t m_env;
+    _prog_ptr_t m_p0;
+    _prog_ptr_t m_pp;
+    size_t m_pc;
+    stack_t<dims_t> m_scope;
+    stack_t<autodims_t> m_autodim;
+    stack_t<std::vector<_variant_t>> m_with;
+    stack_t<onerr_t> m_onerr;
+    stack_t<_variant_t> m_s;
+    std::vector<_variant_t> m_cdims;
+    std::vector<_variant_t>* m_pgdims;
+    autodims_t* m_pgadims;
+    mode_t m_mode;
+    size_t m_cc;
+    _err_ptr_t m_err;
+    ULONG m_refc;
+    _variant_t* m_pvDispatching;
+    CProgram* m_pfDispatching;
+    CProgram* m_ppDispatching;
+
+    enum {
+        INST_op_copy, INST_op_plus1, INST_op_plus, INST_op_minus1, INST_op_minus, INST_op_hat,
+        INST_op_aster, INST_op_slash, INST_op_mod, INST_op_amp, INST_op_incR, INST_op_incL,
+        INST_op_decR, INST_op_decL, INST_op_lthan, INST_op_gthan, INST_op_lethan, INST_op_gethan,
+        INST_op_neq, INST_op_equal, INST_op_triequal, INST_op_trineq, INST_op_is, INST_op_not,
+        INST_op_and, INST_op_or, INST_op_xor, INST_op_step, INST_op_parenL, INST_op_invoke,
+        INST_op_invoke_put, INST_op_call, INST_op_array, INST_op_array_put, INST_op_getref,
+        INST_op_exit, INST_stmt_if, INST_stmt_selectcase, INST_stmt_case, INST_stmt_caseelse,
+        INST_stmt_do, INST_stmt_foreach, INST_stmt_in, INST_stmt_for, INST_stmt_next,
+        INST_stmt_goto, INST_stmt_return, INST_stmt_with, INST_stmt_new, INST_stmt_redim,
+        INST_stmt_redimpreserve, INST_COUNT
+    };
+
+    static const std::map<istring, mode_t> s_words;
+    static const inst_t s_insts[INST_COUNT];
+    static const priority_t s_priorities[];
+    static IDispatch& s_oNull;
+
+    // A host's processor.
+    CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_t size);
+    // A child processor: class instance, procedure object or closure.
+    CProcessor(CProcessor& parent, CProgram* pp);
+    // The object Me yields.
+    CProcessor(CProcessor& source);
+    virtual ~CProcessor();
+
+    HRESULT operator()();
+    HRESULT operator()(CProgram& prog, VARIANT* args, int argn);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+
+    static const handler_t* map_word(const istring& s);
+    static const inst_t* inst(int index) { return &s_insts[index]; }
+    void bind(CProgram* pp);
+    void do_left_invoke();
+    bool do_left_op(inst_t op);
+
+    // Word handlers.
+    bool word_(word_t& w);
+    bool word_if(word_t& w);
+    bool word_colon(word_t& w);
+    bool word_else(word_t& w);
+    bool word_elseif(word_t& w);
+    bool word_endif(word_t& w);
+    bool word_selectcase(word_t& w);
+    bool word_case(word_t& w);
+    bool word_caseelse(word_t& w);
+    bool word_endselect(word_t& w);
+    bool word_dowhile(word_t& w);
+    bool word_dountil(word_t& w);
+    bool word_loop(word_t& w);
+    bool word_foreach(word_t& w);
+    bool word_in(word_t& w);
+    bool word_for(word_t& w);
+    bool word_to(word_t& w);
+    bool word_step(word_t& w);
+    bool word_next(word_t& w);
+    bool word_goto(word_t& w);
+    bool word_return(word_t& w);
+    bool word_exitfunction(word_t& w);
+    bool word_exitdo(word_t& w);
+    bool word_exitfor(word_t& w);
+    bool word_with(word_t& w);
+    bool word_endwith(word_t& w);
+    bool word_equal(word_t& w);
+    bool word_coleq(word_t& w);
+    bool word_plus(word_t& w);
+    bool word_minus(word_t& w);
+    bool word_hat(word_t& w);
+    bool word_aster(word_t& w);
+    bool word_slash(word_t& w);
+    bool word_mod(word_t& w);
+    bool word_amp(word_t& w);
+    bool word_inc(word_t& w);
+    bool word_dec(word_t& w);
+    bool word_lthan(word_t& w);
+    bool word_gthan(word_t& w);
+    bool word_lethan(word_t& w);
+    bool word_gethan(word_t& w);
+    bool word_neq(word_t& w);
+    bool word_eqeq(word_t& w);
+    bool word_eqeqeq(word_t& w);
+    bool word_exeqeq(word_t& w);
+    bool word_is(word_t& w);
+    bool word_not(word_t& w);
+    bool word_and(word_t& w);
+    bool word_or(word_t& w);
+    bool word_xor(word_t& w);
+    bool word_dot(word_t& w);
+    bool word_quesdot(word_t& w);
+    bool word_quesques(word_t& w);
+    bool word_comma(word_t& w);
+    bool word_parenL(word_t& w);
+    bool word_parenR(word_t& w);
+    bool word_exit(word_t& w);
+    bool word_getref(word_t& w);
+    bool word_me(word_t& w);
+    bool word_err(word_t& w);
+    bool word_new(word_t& w);
+    bool word_redim(word_t& w);
+    bool word_redimpreserve(word_t& w);
+    bool word_onerrorresumenext(word_t& w);
+    bool word_onerrorgotocatch(word_t& w);
+    bool word_onerrorcatch(word_t& w);
+    bool word_onerrorgoto0(word_t& w);
+    bool word_literal(word_t& w);
+    bool word_jsonobj(word_t& w);
+    bool word_jsonary(word_t& w);
+    bool word_dim(word_t& w);
+    bool word_pdim(word_t& w);
+    bool word_gdim(word_t& w);
+    bool word_cdim(word_t& w);
+    bool word_closure(word_t& w);
+    bool word_extdisp(word_t& w);
+    bool word_noop(word_t& w);
+    bool word_func(word_t& w);
+    bool word_class(word_t& w);
+    bool word_ext(word_t& w);
+    bool word_env(word_t& w);
+    bool word_DUMP(word_t& w);
+
+    // Instructions: each gets the address of its own marker in m_s.
+    bool op_copy(VARIANT* p);
+    bool op_plus1(VARIANT* p);
+    bool op_plus(VARIANT* p);
+    bool op_minus1(VARIANT* p);
+    bool op_minus(VARIANT* p);
+    bool op_hat(VARIANT* p);
+    bool op_aster(VARIANT* p);
+    bool op_slash(VARIANT* p);
+    bool op_mod(VARIANT* p);
+    bool op_amp(VARIANT* p);
+    bool op_incR(VARIANT* p);
+    bool op_incL(VARIANT* p);
+    bool op_decR(VARIANT* p);
+    bool op_decL(VARIANT* p);
+    bool op_lthan(VARIANT* p);
+    bool op_gthan(VARIANT* p);
+    bool op_lethan(VARIANT* p);
+    bool op_gethan(VARIANT* p);
+    bool op_neq(VARIANT* p);
+    bool op_equal(VARIANT* p);
+    bool op_triequal(VARIANT* p);
+    bool op_trineq(VARIANT* p);
+    bool op_is(VARIANT* p);
+    bool op_not(VARIANT* p);
+    bool op_and(VARIANT* p);
+    bool op_or(VARIANT* p);
+    bool op_xor(VARIANT* p);
+    bool op_step(VARIANT* p);
+    bool op_parenL(VARIANT* p);
+    bool op_invoke(VARIANT* p);
+    bool op_invoke_put(VARIANT* p);
+    bool op_call(VARIANT* p);
+    bool op_array(VARIANT* p);
+    bool op_array_put(VARIANT* p);
+    bool op_getref(VARIANT* p);
+    bool op_exit(VARIANT* p);
+    bool stmt_if(VARIANT* p);
+    bool stmt_selectcase(VARIANT* p);
+    bool stmt_case(VARIANT* p);
+    bool stmt_caseelse(VARIANT* p);
+    bool stmt_do(VARIANT* p);
+    bool stmt_foreach(VARIANT* p);
+    bool stmt_in(VARIANT* p);
+    bool stmt_for(VARIANT* p);
+    bool stmt_next(VARIANT* p);
+    bool stmt_goto(VARIANT* p);
+    bool stmt_return(VARIANT* p);
+    bool stmt_with(VARIANT* p);
+    bool stmt_new(VARIANT* p);
+    bool stmt_redim(VARIANT* p);
+    bool stmt_redimpreserve(VARIANT* p);
+
+    // Clock modes.
+    bool clock_(word_t& w);
+    bool clock_dispatch(word_t& w);
+    bool clock_shortcircuit(word_t& w);
+    bool clock_skiptoelse(word_t& w);
+    bool clock_skiptoendif(word_t& w);
+    bool clock_skiptocase(word_t& w);
+    bool clock_skiptoendselect(word_t& w);
+    bool clock_skiptoloop(word_t& w);
+    bool clock_skiptonext(word_t& w);
+    bool clock_skiptocatch(word_t& w);
+    bool clock_skiptogoto0(word_t& w);
+    bool clock_exit(word_t& w);
+    bool clock_throw_invalidcopy(word_t& w);
+    bool clock_throw_toomanyarg(word_t& w);
+    bool clock_throw_funcnotfound(word_t& w);
+    bool clock_throw_timeout(word_t& w);
+    bool clock_throw_cantgotothere(word_t& w);
+    bool clock_throw_invalidindex(word_t& w);
+    bool clock_throw_unexceptedend(word_t& w);
+    bool clock_throw_object(word_t& w);
+    bool clock_throw_unknownname(word_t& w);
+    bool clock_throw_noobject(word_t& w);
+    bool clock_throw_nomember(word_t& w);
+
+    // Error handlers, one per call frame on m_onerr.
+    bool onerr_goto0();
+    bool onerr_resumenext();
+    bool onerr_gotocatch();
+
+    // ---- helpers: each engineer adds their own below, in their own section ----
+};
+
+// The shared null object that "?." substitutes for Empty and Nothing:
+// every member reads as Empty and every call succeeds.
+class Null : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    virtual ~Null() {}
+};
+
+// A non-owning proxy for objects captured by closures.
+class WeakDispatch : public IDispatch {
+public:
+    ULONG m_refc;
+    IDispatch* m_pdisp;
+    explicit WeakDispatch(IDispatch* p) : m_refc(1), m_pdisp(p) {}
+    virtual ~WeakDispatch() {}
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+};

@@ -1,0 +1,8 @@
+// The script engine: compile a source text into a CProgram, run it with a
+// CProcessor. See program.h and processor.h.
+#pragma once
+#include "istring.h"
+#include "word.h"
+#include "error.h"
+#include "program.h"
+#include "processor.h"
