@@ -1,0 +1,81 @@
+// How handlers read their arguments and write their results.
+#include <cwchar>
+
+#include "library.h"
+
+namespace vbs {
+
+namespace {
+// What an absent argument reads as: the missing-argument placeholder.
+const VARIANT g_missing = [] {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = 0;
+    return v;
+}();
+
+const VARIANT* follow(const VARIANT* v) {
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) return v->pvarVal;
+    return v;
+}
+}  // namespace
+
+UINT argc(const DISPPARAMS* dp) { return dp && dp->rgvarg ? dp->cArgs : 0; }
+
+const VARIANT* arg(const DISPPARAMS* dp, UINT n) {
+    UINT c = argc(dp);
+    if (n < 1 || n > c) return &g_missing;
+    return follow(&dp->rgvarg[c - n]);
+}
+
+const VARIANT* only_arg(const DISPPARAMS* dp) {
+    if (argc(dp) != 1) return nullptr;
+    return follow(&dp->rgvarg[0]);
+}
+
+bool opt_i8(const VARIANT* v, long long dflt, long long* out) {
+    if (missing(v)) {
+        *out = dflt;
+        return true;
+    }
+    if (v->vt != VT_I8) return false;
+    *out = v->llVal;
+    return true;
+}
+
+void put_i8(VARIANT* r, long long v) {
+    r->vt = VT_I8;
+    r->llVal = v;
+}
+
+void put_bool(VARIANT* r, bool v) {
+    r->vt = VT_BOOL;
+    r->boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+void put_r8(VARIANT* r, double v) {
+    r->vt = VT_R8;
+    r->dblVal = v;
+}
+
+void put_date(VARIANT* r, double v) {
+    r->vt = VT_DATE;
+    r->date = v;
+}
+
+void put_bstr(VARIANT* r, const wchar_t* s, size_t n) {
+    r->vt = VT_BSTR;
+    r->bstrVal = SysAllocStringLen(s, static_cast<UINT>(n));
+}
+
+bool equal_n(const wchar_t* a, const wchar_t* b, size_t n, long long compare) {
+    return (compare == 0 ? wcsncmp(a, b, n) : wcsncasecmp(a, b, n)) == 0;
+}
+
+SAFEARRAY* new_array(size_t n) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
+    return SafeArrayCreate(VT_VARIANT, 1, &bound);
+}
+
+}  // namespace vbs

@@ -1,0 +1,122 @@
+// The clock (Now, Date, Time, Timer), the date parts and DateAdd. Date
+// functions take VT_DATE values only; nothing is converted.
+#include <cmath>
+#include <cwchar>
+
+#include "library.h"
+
+using namespace vbs;
+
+namespace {
+
+typedef __int128 wide;  // DateAdd's arithmetic: any 64-bit amount, no overflow
+
+wide floor_div(wide a, wide b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The date value of year y, month m (1-12), day d (counted on linearly from
+// the first of the month) and secs seconds (counted on linearly from
+// midnight). The calendar rule is the one of the date conversions (years
+// start in March), with floor division so that it also holds below year 1.
+double linear_date(wide y, wide m, wide d, wide secs) {
+    if (m <= 2) y -= 1, m += 12;
+    wide days = 365 * y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400) +
+                (153 * (m - 3) + 2) / 5 + d - 1;
+    days += floor_div(secs, 86400);
+    secs -= floor_div(secs, 86400) * 86400;
+    return static_cast<double>(secs) / 86400.0 + static_cast<double>(days) - 693899.0;
+}
+
+double now() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    double d = 0;
+    SystemTimeToVariantTime(&st, &d);  // milliseconds are dropped
+    return d;
+}
+
+// The argument broken into calendar fields; false when it is not a date.
+bool date_arg(const DISPPARAMS* dp, UINT n, SYSTEMTIME* st) {
+    const VARIANT* v = arg(dp, n);
+    if (v->vt != VT_DATE) return false;
+    VariantTimeToSystemTime(v->date, st);
+    return true;
+}
+
+}  // namespace
+
+VBS_HANDLER(Now) {
+    put_date(result, now());
+    return S_OK;
+}
+
+VBS_HANDLER(Date) {
+    put_date(result, std::floor(now()));
+    return S_OK;
+}
+
+VBS_HANDLER(Time) {
+    double d = now();
+    put_date(result, d - std::floor(d));
+    return S_OK;
+}
+
+VBS_HANDLER(Timer) {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    put_r8(result, st.wHour * 3600.0 + st.wMinute * 60.0 + st.wSecond + st.wMilliseconds / 1000.0);
+    return S_OK;
+}
+
+// Further arguments (such as a first day of the week) are ignored.
+#define DATE_PART(name, field)                           \
+    VBS_HANDLER(name) {                                  \
+        SYSTEMTIME st;                                   \
+        if (!date_arg(dp, 1, &st)) return E_INVALIDARG;  \
+        put_i8(result, field);                           \
+        return S_OK;                                     \
+    }
+DATE_PART(Year, st.wYear)
+DATE_PART(Month, st.wMonth)
+DATE_PART(Day, st.wDay)
+DATE_PART(Hour, st.wHour)
+DATE_PART(Minute, st.wMinute)
+DATE_PART(Second, st.wSecond)
+DATE_PART(Weekday, st.wDayOfWeek + 1)  // 1 = Sunday ... 7 = Saturday
+#undef DATE_PART
+
+// DateAdd(interval, n, date): adds n to one calendar field and counts on
+// linearly: whole years are carried out of months, and days, hours, minutes
+// and seconds run past their field's range in both directions (31 January
+// plus one month is 31 February, that is 2 March). Milliseconds are lost.
+VBS_HANDLER(DateAdd) {
+    const VARIANT *iv = arg(dp, 1), *nv = arg(dp, 2);
+    SYSTEMTIME st;
+    if (iv->vt != VT_BSTR || nv->vt != VT_I8 || !date_arg(dp, 3, &st)) return E_INVALIDARG;
+    const wchar_t* interval = text(iv);
+    wide n = nv->llVal;
+    wide year = st.wYear, month = st.wMonth - 1, day = st.wDay;
+    wide secs = st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
+    if (!wcscasecmp(interval, L"yyyy"))
+        year += n;
+    else if (!wcscasecmp(interval, L"q"))
+        month += 3 * n;
+    else if (!wcscasecmp(interval, L"m"))
+        month += n;
+    else if (!wcscasecmp(interval, L"y") || !wcscasecmp(interval, L"d") ||
+             !wcscasecmp(interval, L"w"))
+        day += n;
+    else if (!wcscasecmp(interval, L"ww"))
+        day += 7 * n;
+    else if (!wcscasecmp(interval, L"h"))
+        secs += 3600 * n;
+    else if (!wcscasecmp(interval, L"n"))
+        secs += 60 * n;
+    else if (!wcscasecmp(interval, L"s"))
+        secs += n;
+    else
+        return E_INVALIDARG;
+    year += floor_div(month, 12);
+    month -= floor_div(month, 12) * 12;
+    put_date(result, linear_date(year, month + 1, day, secs));
+    return S_OK;
+}
