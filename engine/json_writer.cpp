@@ -1,0 +1,104 @@
+// The JSON writer: the text form of objects and arrays, which is also their
+// default value.
+#include <charconv>
+#include <cmath>
+#include <cwchar>
+#include <string_view>
+
+#include "json.h"
+
+namespace {
+
+// Appends `s` between double quotes, escaped as JSON requires.
+void write_quoted(std::wstring& out, std::wstring_view text) {
+    out += L'"';
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'"': out += L"\\\""; break;
+        case L'\\': out += L"\\\\"; break;
+        case L'\b': out += L"\\b"; break;
+        case L'\f': out += L"\\f"; break;
+        case L'\n': out += L"\\n"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\t': out += L"\\t"; break;
+        default:
+            if (static_cast<unsigned>(c) < 32) {
+                wchar_t code[8];
+                swprintf(code, 8, L"\\u%04x", static_cast<unsigned>(c));
+                out += code;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += L'"';
+}
+
+// Doubles are written in the shortest form that reads back as the same
+// number (1000.0 as 1000, 0.1 as 0.1), independent of the process locale.
+// JSON has no infinity or NaN; they are written as null.
+void write_double(std::wstring& out, double d) {
+    if (!std::isfinite(d)) {
+        out += L"null";
+        return;
+    }
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, d).ptr;
+    out.append(text, end);
+}
+
+// One value. Numbers and objects (a nested JSON value converts to its own
+// text through its default member) are written bare, everything else that
+// converts to a string in quotes.
+void write_value(std::wstring& out, const VARIANT& v) {
+    switch (v.vt) {
+    case VT_BOOL: out += v.boolVal == VARIANT_TRUE ? L"true" : L"false"; return;
+    case VT_NULL: out += L"null"; return;
+    case VT_R8: write_double(out, v.dblVal); return;
+    default: break;
+    }
+    _variant_t text;
+    if (VariantChangeType(&text, &v, 0, VT_BSTR) < 0) {
+        write_quoted(out, L"[Unknown Value]");
+        return;
+    }
+    std::wstring_view s(BstrText(text.bstrVal), SysStringLen(text.bstrVal));
+    if (v.vt == VT_I8 || v.vt == VT_DISPATCH)
+        out += s;
+    else
+        write_quoted(out, s);
+}
+
+// Marks an object as being written for as long as the writer is inside it.
+class Writing {
+public:
+    explicit Writing(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Writing() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+std::wstring JSONObject::to() {
+    Writing writing(m_writing);
+    std::wstring out = L"{";
+    for (const auto& entry : m_map) {
+        if (out.size() > 1) out += L',';
+        write_quoted(out, entry.first);
+        out += L':';
+        write_value(out, entry.second);
+    }
+    return out + L"}";
+}
+
+std::wstring JSONArray::to() {
+    Writing writing(m_writing);
+    std::wstring out = L"[";
+    for (const auto& element : m_vec) {
+        if (out.size() > 1) out += L',';
+        write_value(out, element);
+    }
+    return out + L"]";
+}
