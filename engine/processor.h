@@ -302,6 +302,26 @@ public:
     bool onerr_gotocatch();
 
     // ---- helpers: each engineer adds their own below, in their own section ----
+
+    // objects: script objects, their members and their lifetime
+    struct live_token {
+        unsigned long long serial;
+        explicit live_token(const CProcessor* p) : serial(register_live(p)), owner(p) {}
+        ~live_token() { unregister_live(owner); }
+        live_token(const live_token&) = delete;
+        live_token& operator=(const live_token&) = delete;
+        const CProcessor* owner;
+    };
+    live_token m_live{this};          // registered while the processor exists
+    _disp_ptr_t m_keep;               // a procedure object keeps the instance it runs on
+    static unsigned long long register_live(const CProcessor* p);
+    static void unregister_live(const CProcessor* p);
+    static bool is_live(const CProcessor* p, unsigned long long serial);
+    CProcessor* runner();
+    bool find_member(const istring& name, bool any_scope, DISPID* id);
+    CProgram* find_procedure(const istring& name, bool any_scope);
+    HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
+    void dump();
 };
 
 // The shared null object that "?." substitutes for Empty and Nothing:
@@ -324,8 +344,11 @@ class WeakDispatch : public IDispatch {
 public:
     ULONG m_refc;
     IDispatch* m_pdisp;
-    explicit WeakDispatch(IDispatch* p) : m_refc(1), m_pdisp(p) {}
-    virtual ~WeakDispatch() {}
+    CProcessor* m_proc;              // m_pdisp when it is a script object
+    unsigned long long m_serial;     // its liveness serial when captured
+    explicit WeakDispatch(IDispatch* p);
+    virtual ~WeakDispatch();
+    IDispatch* target(EXCEPINFO* pExcepInfo);
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG AddRef() override;
     ULONG Release() override;

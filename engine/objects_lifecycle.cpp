@@ -1,0 +1,84 @@
+// Child processors: class instances, procedure objects and closures. Each
+// shares the host objects, the environment and the program-level variables
+// of the processor that made it, and owns its own stacks and error record.
+#include "processor.h"
+
+namespace {
+
+// A named procedure of a program (not a class, not a closure).
+bool is_procedure(CProgram* pp) {
+    CProgram* parent = pp->m_parent;
+    if (!parent || pp->m_name.empty()) return false;
+    auto f = parent->m_funcs.find(pp->m_name);
+    if (f != parent->m_funcs.end() && f->second.p == pp) return true;
+    auto l = parent->m_plets.find(pp->m_name);
+    return l != parent->m_plets.end() && l->second.p == pp;
+}
+
+}  // namespace
+
+CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
+    : m_parent(&parent),
+      m_ext(parent.m_ext),
+      m_env(parent.m_env),
+      m_p0(pp, true),
+      m_pp(pp, true),
+      m_pc(pp->m_code.empty() ? 0 : pp->m_code.size() - 1),
+      m_pgdims(parent.m_pgdims),
+      m_pgadims(parent.m_pgadims),
+      m_mode(&CProcessor::clock_),
+      m_cc(0),
+      m_err(new Error(), false),
+      m_refc(1),
+      m_pvDispatching(nullptr),
+      m_pfDispatching(nullptr),
+      m_ppDispatching(nullptr) {
+    m_scope.reserve(parent.m_scope.capacity());
+    m_scope.push_back(pp->m_dim_defs);
+    m_autodim.reserve(parent.m_autodim.capacity());
+    m_autodim.emplace_back();
+    m_with.reserve(parent.m_with.capacity());
+    m_with.emplace_back(1);
+    m_onerr.reserve(parent.m_onerr.capacity());
+    m_onerr.push_back(&CProcessor::onerr_goto0);
+    m_s.reserve(parent.m_s.capacity());
+    m_cdims = pp->m_clo_defs;
+
+    // A procedure object calls its procedure on the processor that owns it;
+    // when that is a class instance, the object keeps the instance alive.
+    if (is_procedure(pp)) m_keep = static_cast<IDispatch*>(parent.runner());
+
+    if (CProgram* init = find_procedure(L"class_initialize", true)) {
+        _variant_t ignored;
+        HRESULT hr = run_procedure(init, nullptr, &ignored, nullptr);
+        if (FAILED(hr)) throw _com_error(hr);
+    }
+}
+
+CProcessor::CProcessor(CProcessor& source)
+    : m_parent(source.m_parent),
+      m_ext(source.m_ext),
+      m_env(source.m_env),
+      m_p0(source.m_p0),
+      m_pp(source.m_p0),
+      m_pc(source.m_p0->m_code.empty() ? 0 : source.m_p0->m_code.size() - 1),
+      m_pgdims(source.m_pgdims),
+      m_pgadims(source.m_pgadims),
+      m_mode(&CProcessor::clock_),
+      m_cc(0),
+      m_err(new Error(), false),
+      m_refc(1),
+      m_pvDispatching(nullptr),
+      m_pfDispatching(nullptr),
+      m_ppDispatching(nullptr) {
+    m_scope.reserve(source.m_scope.capacity());
+    m_scope.emplace_back();
+    m_autodim.reserve(source.m_autodim.capacity());
+    m_autodim.emplace_back();
+    m_with.reserve(source.m_with.capacity());
+    m_with.emplace_back(1);
+    m_onerr.reserve(source.m_onerr.capacity());
+    m_onerr.push_back(&CProcessor::onerr_goto0);
+    m_s.reserve(source.m_s.capacity());
+    m_cdims = m_p0->m_clo_defs;
+}
