@@ -1,6 +1,7 @@
 // Conversion between value types, and the ordering of values used as keys.
 #pragma once
 
+#include "dates.h"
 #include "variant.h"
 
 // Converts pvarSrc (following one VT_BYREF|VT_VARIANT reference) to the tag vt
@@ -10,10 +11,6 @@
 // "hh:mm:ss". Objects become text through their default member. Pairs
 // nobody implemented print the notice and give E_INVALIDARG.
 HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt);
-
-// Reads "Y/m/d[ H:M[:S]]", "Y-m-d[ H:M[:S]]" or "H:M:S" from the start of the
-// text. E_INVALIDARG when none matches; pdateOut is then not written.
-HRESULT VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE* pdateOut);
 
 // VarCmp(l, r) answers less; a comparison that fails counts as not less.
 bool operator<(const _variant_t& l, const _variant_t& r);

@@ -16,3 +16,8 @@ INT SystemTimeToVariantTime(LPSYSTEMTIME lpSystemTime, DOUBLE* pvtime);
 INT VariantTimeToSystemTime(DOUBLE vtime, LPSYSTEMTIME lpSystemTime);
 // The current local time, with milliseconds.
 void GetLocalTime(LPSYSTEMTIME lpSystemTime);
+
+// Reads "Y/m/d[ H:M[:S]]", "Y-m-d[ H:M[:S]]" or "H:M:S" from the start of the
+// text; what follows is ignored. E_INVALIDARG when none matches, and
+// pdateOut is then not written. lcid and dwFlags are ignored.
+HRESULT VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE* pdateOut);
