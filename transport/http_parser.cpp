@@ -1,0 +1,141 @@
+// Reading a request head from a socket and splitting it in place.
+#include "transport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include <sys/socket.h>
+
+http* http_reset(http* h)
+{
+    memset(h->m_a_, 0, sizeof h->m_a_);
+    memset(h->m_a__, 0, sizeof h->m_a__);
+    h->m_pMethod = h->m_pURI = h->m_pVersion = nullptr;
+    h->m_nHeaders = 0;
+    return h;
+}
+
+int http_recv(int sock, http* h)
+{
+    char* b = h->m_aBuf;
+    int i = 0;
+    while (i < HTTP_HEAD_MAX) {
+        ssize_t r = recv(sock, b + i, 1, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r != 1)
+            return i == 0 ? static_cast<int>(r) : i;
+        // The final LF stays in the buffer but is not counted, so the parser
+        // sees the head up to the CR of its empty line.
+        if (i >= 3 && memcmp(b + i - 3, "\r\n\r\n", 4) == 0)
+            return i;
+        ++i;
+    }
+    return i;
+}
+
+namespace {
+
+// Offset of the first `c` in [i, n) that comes before the end of the line,
+// or -1 when the line (or the input) ends first.
+int find_in_line(const char* b, int i, int n, char c)
+{
+    for (; i < n && b[i] != '\r'; ++i)
+        if (b[i] == c)
+            return i;
+    return -1;
+}
+
+int find(const char* b, int i, int n, char c)
+{
+    for (; i < n; ++i)
+        if (b[i] == c)
+            return i;
+    return -1;
+}
+
+int fail(http* h, int at)
+{
+    h->m_pMethod = h->m_pURI = h->m_pVersion = nullptr;
+    h->m_nHeaders = 0;
+    return -at;
+}
+
+} // namespace
+
+int http_parse(http* h, int n)
+{
+    char* b = h->m_aBuf;
+    if (n > HTTP_HEAD_MAX)
+        n = HTTP_HEAD_MAX;
+
+    // Start line: two space-ended tokens, then the rest up to the CR (it may
+    // hold further spaces). The byte after each CR is taken to be LF.
+    int at = find_in_line(b, 0, n, ' ');
+    if (at < 0)
+        return fail(h, 0);
+    b[at] = 0;
+    h->m_pMethod = b;
+    int i = at + 1;
+    if ((at = find_in_line(b, i, n, ' ')) < 0)
+        return fail(h, i);
+    b[at] = 0;
+    h->m_pURI = b + i;
+    i = at + 1;
+    if ((at = find(b, i, n, '\r')) < 0)
+        return fail(h, i);
+    b[at] = 0;
+    h->m_pVersion = b + i;
+    i = at + 2;
+
+    h->m_nHeaders = 0;
+    while (i < n && b[i] != '\r') {
+        if (b[i] == ' ' || b[i] == '\t')
+            return fail(h, i);  // folded continuation lines are not accepted
+        char* name = b + i;
+        if ((at = find_in_line(b, i, n, ':')) < 0)
+            return fail(h, i);
+        b[at] = 0;
+        i = at + 1;
+        while (i < n && b[i] == ' ')
+            ++i;                 // only spaces: a tab starts the value
+        char* value = b + i;
+        if ((at = find(b, i, n, '\r')) < 0)
+            return fail(h, i);
+        b[at] = 0;
+        i = at + 2;
+        h->m_aHeaderN[h->m_nHeaders] = name;
+        h->m_aHeaderV[h->m_nHeaders] = value;
+        if (++h->m_nHeaders > HTTP_HEADERS_MAX)
+            return fail(h, i);
+    }
+    if (i >= n)
+        return fail(h, i);       // the empty line is missing
+    b[i] = 0;
+    return i + 2;
+}
+
+http* http_copy(http* dst, const http* src)
+{
+    *dst = *src;
+    auto rebase = [&](char*& p) {
+        if (p)
+            p = dst->m_aBuf + (p - src->m_aBuf);
+    };
+    rebase(dst->m_pMethod);
+    rebase(dst->m_pURI);
+    rebase(dst->m_pVersion);
+    for (int k = 0; k < dst->m_nHeaders; ++k) {
+        rebase(dst->m_aHeaderN[k]);
+        rebase(dst->m_aHeaderV[k]);
+    }
+    return dst;
+}
+
+const char* http_header(const http* h, const char* name)
+{
+    for (int k = 0; k < h->m_nHeaders; ++k)
+        if (strcasecmp(h->m_aHeaderN[k], name) == 0)
+            return h->m_aHeaderV[k];
+    return "";
+}

@@ -1,0 +1,240 @@
+// The connection server: one listening socket, a fixed pool of worker threads
+// that each poll a private table of connections, and a loopback control
+// connection that wakes every worker when the server stops.
+//
+// A connection stays for its whole life on the thread that accepted it, with
+// its slot, handler and context, so nothing per connection is shared and no
+// locks are taken. Handlers run one at a time per thread and may block.
+#include "transport.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const int k_threads = 40;
+const int k_slots = 256;     // slot 0: control, slot 1: listener, 2..255: clients
+
+// The listening socket, and the stop marker: ccs_stop sets it to -1 before it
+// sends the wake-up byte, and every worker tests it after poll returns.
+std::atomic<int> g_lstn{-1};
+int g_ctrler = -1;           // client end of the control connection
+int g_ctrl = -1;             // server end; every worker polls it, nobody reads it
+pthread_t g_tid[k_threads];
+
+// SIGPIPE disposition before ccs_start, restored by ccs_stop.
+struct sigaction g_sigpipe;
+bool g_sigpipe_changed = false;
+
+// Start-up failures end the process with errno as its status.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void die(const char* fmt, ...)
+{
+    int e = errno;
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    exit(e);
+}
+
+// One worker's tables, allocated once when the thread starts.
+struct table {
+    pollfd pfd[k_slots];
+    handler_t handler[k_slots];
+    context ctx[k_slots];
+    int count;               // slots in use, the two fixed ones included
+};
+
+// Moves the connection in slot `from` into slot `to`, with its peer address,
+// request record and the embedding module's unit.
+void move_slot(table* t, int to, int from)
+{
+    t->pfd[to] = t->pfd[from];
+    t->handler[to] = t->handler[from];
+    t->ctx[to].from = t->ctx[from].from;
+    http_copy(&t->ctx[to].hdr, &t->ctx[from].hdr);
+    t->ctx[to].nest = t->ctx[from].nest;
+}
+
+void accept_into(table* t, int lstn)
+{
+    sockaddr_in from;
+    socklen_t len = sizeof from;
+    // Non-blocking: a worker that loses the race for a connection gets an
+    // error here and goes on.
+    int s = accept(lstn, reinterpret_cast<sockaddr*>(&from), &len);
+    if (s < 0)
+        return;
+    if (t->count > k_slots - 1)
+        die("!pls:%d\n", t->count);
+    fcntl(s, F_SETFL, fcntl(s, F_GETFL) & ~O_NONBLOCK);  // client sockets block
+    int j = t->count++;
+    t->pfd[j] = pollfd{s, POLLIN, 0};
+    t->handler[j] = handler_t{on_http};
+    t->ctx[j].from = from;
+    http_reset(&t->ctx[j].hdr);
+    t->ctx[j].nest = nullptr;
+    if (t->count > k_slots - 1)
+        t->pfd[1].events = 0;  // full: stop accepting until a slot frees
+}
+
+void* main_poll(void*)
+{
+    table* t = static_cast<table*>(calloc(1, sizeof(table)));
+    if (!t)
+        die("!calloc:main_poll\n");
+    // The listening socket stays open until every worker has been joined, so
+    // the descriptor read here stays valid after the stop marker is set.
+    const int lstn = g_lstn.load();
+    t->pfd[0] = pollfd{g_ctrl, POLLIN, 0};
+    t->pfd[1] = pollfd{lstn, POLLIN, 0};
+    for (int j = 2; j < k_slots; ++j)
+        t->pfd[j].fd = -1;
+    t->count = 2;
+
+    while (g_lstn.load() != -1) {
+        int n = poll(t->pfd, nfds_t(t->count), -1);
+        if (n < 0)
+            continue;  // interrupted; revents are not meaningful
+        // The control byte is never read: after a stop the control socket
+        // stays readable, so every later poll returns at once.
+        if (t->pfd[0].revents)
+            --n;
+        if (n > 0 && t->pfd[1].revents) {
+            accept_into(t, lstn);
+            --n;
+        }
+        for (int j = 2; n > 0 && j < t->count; ++j) {
+            if (!t->pfd[j].revents)
+                continue;
+            t->handler[j] = t->handler[j].fn(t->pfd[j].fd, &t->ctx[j]);
+            if (!t->handler[j].fn) {
+                close(t->pfd[j].fd);
+                int last = --t->count;
+                if (j != last)
+                    move_slot(t, j, last);  // served on the next pass: poll is level-triggered
+                t->pfd[last].fd = -1;
+                t->handler[last].fn = nullptr;
+                t->pfd[1].events = POLLIN;
+            }
+            --n;
+        }
+    }
+    // Stopping closes open connections without callbacks.
+    for (int j = t->count - 1; j >= 2; --j)
+        close(t->pfd[j].fd);
+    free(t);
+    return nullptr;
+}
+
+// Accepts the control connection whose client end is `ctrler`; any other
+// connection that reaches the port first is closed.
+int accept_control(int lstn, int ctrler)
+{
+    sockaddr_in own;
+    socklen_t len = sizeof own;
+    if (getsockname(ctrler, reinterpret_cast<sockaddr*>(&own), &len) != 0)
+        return -1;
+    for (;;) {
+        sockaddr_in peer;
+        len = sizeof peer;
+        int s = accept(lstn, reinterpret_cast<sockaddr*>(&peer), &len);
+        if (s < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return -1;
+        }
+        if (peer.sin_addr.s_addr == own.sin_addr.s_addr && peer.sin_port == own.sin_port)
+            return s;
+        close(s);
+    }
+}
+
+// A send to a peer that has gone away must not end the process. The
+// transport's own sends carry MSG_NOSIGNAL, but the embedding module answers
+// requests with plain sends, so the signal is ignored while the server runs.
+void ignore_sigpipe()
+{
+    struct sigaction ign;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    g_sigpipe_changed = sigaction(SIGPIPE, nullptr, &g_sigpipe) == 0 &&
+                        g_sigpipe.sa_handler == SIG_DFL &&
+                        sigaction(SIGPIPE, &ign, nullptr) == 0;
+}
+
+} // namespace
+
+void ccs_start(const sockaddr_in* bindto)
+{
+    int lstn = socket(AF_INET, SOCK_STREAM, 0);
+    if (lstn < 0)
+        die("!socket:g_lstn\n");
+    // Without address reuse every connection the server closed would hold the
+    // port for about a minute, and a restart would fail to bind. A port that a
+    // listening socket holds still fails.
+    int one = 1;
+    setsockopt(lstn, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    int r = bind(lstn, reinterpret_cast<const sockaddr*>(bindto), sizeof *bindto);
+    if (r != 0)
+        die("!bind:%d\n", r);
+    if ((r = listen(lstn, SOMAXCONN)) != 0)  // a burst must not wait on client retries
+        die("!listen:%d\n", r);
+
+    // The control connection runs through the server's own port; the
+    // any-address is reached through loopback.
+    sockaddr_in ctrl;
+    socklen_t len = sizeof ctrl;
+    if (getsockname(lstn, reinterpret_cast<sockaddr*>(&ctrl), &len) != 0)
+        ctrl = *bindto;
+    if (ctrl.sin_addr.s_addr == htonl(INADDR_ANY))
+        ctrl.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    g_ctrler = socket(AF_INET, SOCK_STREAM, 0);
+    if (g_ctrler < 0)
+        die("!socket:g_ctrler\n");
+    if ((r = connect(g_ctrler, reinterpret_cast<const sockaddr*>(&ctrl), sizeof ctrl)) != 0)
+        die("!connect:g_ctrler:%d\n", r);
+    g_ctrl = accept_control(lstn, g_ctrler);
+    if (g_ctrl < 0)
+        die("!accept:g_ctrl\n");
+
+    fcntl(lstn, F_SETFL, fcntl(lstn, F_GETFL) | O_NONBLOCK);
+    ignore_sigpipe();
+    g_lstn.store(lstn);
+    for (int i = 0; i < k_threads; ++i) {
+        int e = pthread_create(&g_tid[i], nullptr, main_poll, nullptr);
+        if (e != 0) {
+            errno = e;
+            die("!pthread_create.\n");
+        }
+    }
+}
+
+void ccs_stop(void)
+{
+    int lstn = g_lstn.exchange(-1);
+    if (lstn == -1)
+        return;  // not running
+    const char wake = 0;
+    send(g_ctrler, &wake, 1, MSG_NOSIGNAL);
+    for (int i = 0; i < k_threads; ++i)
+        pthread_join(g_tid[i], nullptr);
+    close(g_ctrler);
+    close(g_ctrl);
+    close(lstn);
+    g_ctrler = g_ctrl = -1;
+    if (g_sigpipe_changed)
+        sigaction(SIGPIPE, &g_sigpipe, nullptr);
+    g_sigpipe_changed = false;
+}
