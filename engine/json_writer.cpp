@@ -55,6 +55,8 @@ void write_value(std::wstring& out, const VARIANT& v) {
     case VT_BOOL: out += v.boolVal == VARIANT_TRUE ? L"true" : L"false"; return;
     case VT_NULL: out += L"null"; return;
     case VT_R8: write_double(out, v.dblVal); return;
+    // Written from the value itself: a copy would end at an embedded zero.
+    case VT_BSTR: write_quoted(out, {BstrText(v.bstrVal), SysStringLen(v.bstrVal)}); return;
     default: break;
     }
     _variant_t text;
