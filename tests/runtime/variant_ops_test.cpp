@@ -93,7 +93,7 @@ typedef HRESULT (*Unary)(LPVARIANT, LPVARIANT);
 // from a second run in a child process (the stateless operations give the
 // same outcome there).
 template <class Op>
-Outcome Run(Op op, std::vector<_variant_t> args) {
+Outcome RunOp(Op op, std::vector<_variant_t> args) {
     std::vector<std::string> before;
     for (const _variant_t& a : args) before.push_back(Show(a));
     VARIANT res = Sentinel();
@@ -118,10 +118,10 @@ Outcome Run(Op op, std::vector<_variant_t> args) {
 }
 
 Outcome RunBinary(Binary f, const _variant_t& l, const _variant_t& r) {
-    return Run([f](VARIANT* a, VARIANT* res) { return f(&a[0], &a[1], res); }, {l, r});
+    return RunOp([f](VARIANT* a, VARIANT* res) { return f(&a[0], &a[1], res); }, {l, r});
 }
 Outcome RunUnary(Unary f, const _variant_t& v) {
-    return Run([f](VARIANT* a, VARIANT* res) { return f(&a[0], res); }, {v});
+    return RunOp([f](VARIANT* a, VARIANT* res) { return f(&a[0], res); }, {v});
 }
 
 struct Case {
@@ -395,7 +395,7 @@ TEST_P(Rounding, Table) {
     const RoundCase& c = GetParam();
     const int decimals = c.decimals;
     Outcome o = c.op ? RunUnary(c.op, c.in)
-                     : Run([decimals](VARIANT* a, VARIANT* res) { return VarRound(&a[0], decimals, res); },
+                     : RunOp([decimals](VARIANT* a, VARIANT* res) { return VarRound(&a[0], decimals, res); },
                            {c.in});
     EXPECT_EQ(o.hr, c.hr) << std::hex << o.hr;
     EXPECT_EQ(o.value, c.value);

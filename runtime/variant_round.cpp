@@ -1,0 +1,66 @@
+// The rounding family: Fix, Int, Abs and Round on integers and doubles.
+#include <cmath>
+
+#include "plinth.h"
+#include "variant_ops_detail.h"
+
+using namespace varops;
+
+HRESULT VarFix(LPVARIANT in, LPVARIANT res) {
+    switch (in->vt) {
+        case VT_R8: SetI8(res, TruncToI8(in->dblVal)); return S_OK;
+        case VT_I8: SetI8(res, in->llVal); return S_OK;
+        default: IMPLEMENT_HERE("VarFix", in->vt); return E_INVALIDARG;
+    }
+}
+
+HRESULT VarInt(LPVARIANT in, LPVARIANT res) {
+    switch (in->vt) {
+        case VT_R8: SetI8(res, TruncToI8(std::floor(in->dblVal))); return S_OK;
+        case VT_I8: SetI8(res, in->llVal); return S_OK;
+        default: IMPLEMENT_HERE("VarInt", in->vt); return E_INVALIDARG;
+    }
+}
+
+HRESULT VarAbs(LPVARIANT in, LPVARIANT res) {
+    switch (in->vt) {
+        case VT_R8:
+            // Negative zero and NaN are not below zero and come back as they are.
+            SetR8(res, in->dblVal < 0 ? -in->dblVal : in->dblVal);
+            return S_OK;
+        case VT_I8: {
+            // In two's complement the most negative value is its own negation.
+            const ULONGLONG u = static_cast<ULONGLONG>(in->llVal);
+            SetI8(res, in->llVal < 0 ? Wrap(0 - u) : in->llVal);
+            return S_OK;
+        }
+        default: IMPLEMENT_HERE("VarAbs", in->vt); return E_INVALIDARG;
+    }
+}
+
+HRESULT VarRound(LPVARIANT in, int cDecimals, LPVARIANT res) {
+    switch (in->vt) {
+        case VT_I8: SetI8(res, in->llVal); return S_OK;
+        case VT_R8: break;
+        default: IMPLEMENT_HERE("VarRound", in->vt); return E_INVALIDARG;
+    }
+    double scaled = in->dblVal;
+    for (int i = 0; i < cDecimals; i++) scaled *= 10;
+    // From 2^52 up every double is a whole number, so a scaled value this
+    // large has nothing left to round; the integer step below could not hold
+    // it. Such values, and infinities and NaN, come back unchanged.
+    if (!(std::fabs(scaled) < 9223372036854775808.0)) {
+        SetR8(res, in->dblVal);
+        return S_OK;
+    }
+    // n is the least integer above d when d >= 0 and d truncated when d < 0;
+    // that rounds halves away from zero: 2.5 gives 3 and -2.5 gives -3.
+    const double d = scaled - 0.5;
+    LONGLONG n = static_cast<LONGLONG>(d);
+    if (d < 0) n -= 1;
+    n += 1;
+    double r = static_cast<double>(n);
+    for (int i = 0; i < cDecimals; i++) r /= 10;
+    SetR8(res, r);
+    return S_OK;
+}
