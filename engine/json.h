@@ -19,6 +19,10 @@
 //   v.vt = VT_DISPATCH;
 //   v.pdispVal = new JSONObject(text);   // or new JSONArray(text)
 //
+// The constructor keeps whatever it could read. A caller that must know
+// whether the text read completely builds one from L"" and calls
+// read_content(text) instead.
+//
 // Like every engine object these are used by one thread at a time.
 #pragma once
 
