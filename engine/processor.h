@@ -322,6 +322,10 @@ public:
     CProgram* find_procedure(const istring& name, bool any_scope);
     HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
     void dump();
+
+    // statements and error handling
+    // A statement that finds no frame or operand it can use ends the run ("Runtime error").
+    bool clock_throw_statement(word_t& w);
 };
 
 // The shared null object that "?." substitutes for Empty and Nothing:

@@ -1,0 +1,127 @@
+// The error handlers (one per call frame on m_onerr), the four On Error
+// words and the two skips of the protected block.
+//
+//   On Error GoTo Catch     this frame's handler becomes onerr_gotocatch
+//     protected statements
+//   On Error Catch          reached without error: skip to On Error GoTo 0
+//     handler statements    reached through an error, handler back to default
+//   On Error GoTo 0
+#include "statements.h"
+
+using namespace stmt;
+
+// Leaves the call frame on top: its block frames, its return markers and
+// its per-call stacks; execution is back at the call in the caller.
+static bool leave_call(CProcessor& p) {
+    size_t base = procedure_base(p);
+    if (base == npos || base < 2 || kind(p.m_s[base - 2]) != VTX_POFORRETURN) return false;
+    p.m_pc = index_of(p.m_s[base - 1]);
+    p.m_pp = static_cast<CProgram*>(p.m_s[base - 2].byref);
+    pop_to(p, base - 2);
+    p.m_scope.pop_back();
+    p.m_autodim.pop_back();
+    p.m_with.pop_back();
+    p.m_onerr.pop_back();
+    return true;
+}
+
+// The default: the error leaves procedures until one whose frame has a
+// handler; with none, the run stops in the error mode that raised it.
+bool CProcessor::onerr_goto0() {
+    size_t handler = m_onerr.size();
+    while (handler-- > 0)
+        if (m_onerr[handler] != &CProcessor::onerr_goto0) break;
+    if (handler == npos) return false;
+    while (m_onerr.size() - 1 > handler)
+        if (!leave_call(*this)) return false;
+    return (this->*m_onerr.back())();
+}
+
+static void pop_statement(CProcessor& p) {
+    while (!p.m_s.empty() && !is_ground(p.m_s.back())) p.m_s.pop_back();
+}
+
+// Goes on after the separator that ends the failing statement. A failing
+// separator (the word that reduced the statement) is that separator.
+bool CProcessor::onerr_resumenext() {
+    const std::vector<word_t>& code = m_pp->m_code;
+    while (m_pc + 1 < code.size() && !is_separator(code[m_pc - 1])) m_pc++;
+    pop_statement(*this);
+    m_mode = &CProcessor::clock_;
+    return true;
+}
+
+// Index of the first "on error catch" from index i in the running body, or npos.
+static size_t find_catch(CProcessor& p, size_t i) {
+    const std::vector<word_t>& code = p.m_pp->m_code;
+    for (; i < code.size() && !is_end(code[i]); i++)
+        if (is(code[i], &CProcessor::word_onerrorcatch)) return i;
+    return npos;
+}
+
+// Jumps to the handler block. Blocks that the jump leaves give up their
+// frames as they do for GoTo, counted from the start of the failing
+// statement, so that a loop around the failure does not outlive it.
+bool CProcessor::onerr_gotocatch() {
+    const std::vector<word_t>& code = m_pp->m_code;
+    size_t start = m_pc - 1;
+    while (start > 0 && !is_separator(code[start - 1])) start--;
+    size_t target = find_catch(*this, m_pc);
+    m_onerr.back() = &CProcessor::onerr_goto0;
+    if (target == npos) {
+        pop_statement(*this);
+        m_mode = &CProcessor::clock_skiptocatch;
+        return true;
+    }
+    walk_unwinding(*this, start, target);
+    pop_statement(*this);
+    m_pc = target;
+    m_mode = &CProcessor::clock_skiptocatch;
+    return true;
+}
+
+bool CProcessor::word_onerrorresumenext(word_t&) {
+    m_onerr.back() = &CProcessor::onerr_resumenext;
+    m_err->Clear();
+    return true;
+}
+
+bool CProcessor::word_onerrorgotocatch(word_t&) {
+    m_onerr.back() = &CProcessor::onerr_gotocatch;
+    m_err->Clear();
+    return true;
+}
+
+bool CProcessor::word_onerrorgoto0(word_t&) {
+    m_onerr.back() = &CProcessor::onerr_goto0;
+    m_err->Clear();
+    return true;
+}
+
+// Reached without an error: the protected statements are done.
+bool CProcessor::word_onerrorcatch(word_t&) {
+    m_mode = &CProcessor::clock_skiptogoto0;
+    return true;
+}
+
+// Looking for the handler block; it must be in the same body.
+bool CProcessor::clock_skiptocatch(word_t& w) {
+    if (is_end(w)) return stop_not_found(*this);
+    if (is(w, &CProcessor::word_onerrorcatch)) m_mode = &CProcessor::clock_;
+    return true;
+}
+
+// Passing over the handler block of a protected block that succeeded. The
+// block is over either at its On Error GoTo 0 or at the body's end word,
+// which then does its usual work; from there on an error is reported where
+// it happens.
+bool CProcessor::clock_skiptogoto0(word_t& w) {
+    if (is_end(w)) {
+        m_pc--;
+    } else if (!is(w, &CProcessor::word_onerrorgoto0)) {
+        return true;
+    }
+    m_onerr.back() = &CProcessor::onerr_goto0;
+    m_mode = &CProcessor::clock_;
+    return true;
+}

@@ -1,0 +1,110 @@
+// What the statement and error-handling code shares: the kinds of value-stack
+// entries that block statements leave behind, the kinds of words, and the
+// line structure that one-line Ifs and the skip modes depend on.
+//
+// A block statement keeps its state on the value stack m_s; nothing is
+// linked at compile time. So every lookup below walks the stack or the word
+// list and stops at a frame boundary: the bottom of the stack or the base of
+// the running procedure (a ground entry sitting on a VTX_PCFORRETURN entry).
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "processor.h"
+
+namespace stmt {
+
+typedef CProcessor P;
+constexpr size_t npos = static_cast<size_t>(-1);
+
+// ---- value-stack entries ----
+
+inline WORD kind(const VARIANT& v) { return v.wReserved1; }
+inline bool is_ground(const VARIANT& v) { return kind(v) == VTX_GROUND; }
+inline bool is_marker(const VARIANT& v, inst_t m) {
+    return kind(v) == VTX_INST && *static_cast<const inst_t*>(v.byref) == m;
+}
+// Every operand is followed through one variable reference before use.
+inline VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
+
+// Word indexes ride in byref; skip counters keep their depth in llVal.
+inline size_t index_of(const VARIANT& v) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(v.byref)); }
+
+void push_marker(P& p, int index);
+void push_index(P& p, VARENUMX k, size_t index);
+void push_ground(P& p);
+void push_counter(P& p, VARENUMX k);  // a skip counter at depth 1
+// A plain value: a copy of what v holds (through a reference), no marker kind.
+void push_copy(P& p, VARIANT* v);
+inline void pop_to(P& p, size_t size) {
+    if (p.m_s.size() > size) p.m_s.erase(p.m_s.begin() + size, p.m_s.end());
+}
+inline size_t index_in(P& p, const VARIANT* e) {
+    return static_cast<size_t>(e - static_cast<const VARIANT*>(p.m_s.data()));
+}
+
+// The lowest stack index a statement may reach: just above the running
+// procedure's base ground, or above the run's own ground (index 0) in the
+// main program.
+size_t frame_floor(P& p);
+// Index of the running procedure's base ground, or npos in the main program.
+size_t procedure_base(P& p);
+// Index of the topmost marker of instruction m at or above the frame floor, or npos.
+size_t find_inst(P& p, inst_t m);
+
+// ---- stopping ----
+
+// A statement that finds no frame or operand it can use: the error mode
+// stops the run at the current word. An instruction returns this result; a
+// word handler returns true after calling it.
+inline bool fail(P& p) {
+    p.m_mode = &P::clock_throw_statement;
+    p.m_pc--;
+    return false;
+}
+// A skip that reaches the end of its body stops the run, which is then
+// reported by its skip mode ("Not found ..."), never by an error that an
+// earlier On Error Resume Next left in the record.
+inline bool stop_not_found(P& p) {
+    p.m_err->Clear();
+    return false;
+}
+
+// Walks the words from index from to index target, one at a time, and
+// unwinds the frame of every block the walk leaves (a block end passed going
+// forward, a block start passed going back, with nesting counted). Fails
+// when the target lies inside a block the walk would enter, or when a frame
+// to unwind is missing.
+bool walk_unwinding(P& p, size_t from, size_t target);
+
+// ---- words ----
+
+inline bool is(const word_t& w, handler_t h) { return w.p && *w.p == h; }
+bool is_line_feed(const word_t& w);
+bool is_colon(const word_t& w);  // the ":" word itself
+bool is_then(const word_t& w);
+inline bool is_separator(const word_t& w) { return is(w, &P::word_colon); }
+inline bool is_end(const word_t& w) { return is(w, &P::word_exit); }
+bool is_block_start(const word_t& w);  // do while, while, do until, for, for each, select case, with
+bool is_block_end(const word_t& w);    // loop, wend, next, end select, end with
+
+// ---- lines and one-line Ifs ----
+//
+// "If c Then stmt [Else stmt]" is told from the block form by the word after
+// Then: a statement makes it one-line, ":" or a line feed keeps it a block
+// (script pages rely on "If c Then:...:End If" on one line). A one-line If
+// reaches to the end of its line, ":" included.
+
+// Index of the line feed or end word that ends the line holding word i.
+size_t line_end(const std::vector<word_t>& code, size_t i);
+// Whether word i can start a statement (it is no separator and not the end).
+bool starts_statement(const std::vector<word_t>& code, size_t i);
+// Whether the "if" at index i opens a one-line If.
+bool one_line_if(const std::vector<word_t>& code, size_t i);
+// Whether the "else" at index i belongs to a one-line If of its own line.
+bool one_line_else(const std::vector<word_t>& code, size_t i);
+// Where a false one-line If whose Then is at index t goes on: after its own
+// Else on the line, or to the line's end. Nested one-line Ifs own the Elses
+// that follow them.
+size_t one_line_false_target(const std::vector<word_t>& code, size_t t);
+
+}  // namespace stmt

@@ -1,0 +1,242 @@
+// For ... To ... Step ... Next, For Each ... In ... Next, and Exit For.
+//
+// For frame:      stmt_for, variable (reference), limit, step, op_step,
+//                 VTX_PCFORNEXT (the For line's separator), body ground.
+// For Each frame: stmt_foreach, variable (reference), collection,
+//                 enumerator, VTX_PCFORNEXT, body ground.
+// "next" drops the body ground and jumps back to the For line's separator
+// word; the reduction it is in then reaches op_step (For only) and the loop
+// test, so the body restarts or is skipped to its Next.
+#include "statements.h"
+
+using namespace stmt;
+
+bool CProcessor::word_for(word_t&) {
+    push_marker(*this, INST_stmt_for);
+    return true;
+}
+
+// "to" and "step" finish the expression before them (the start value's
+// assignment, then the limit) and leave the For marker in place.
+static bool reduce_to_for(CProcessor& p) {
+    for (;;) {
+        size_t i = p.m_s.size();
+        while (i > 0 && kind(p.m_s[i - 1]) != VTX_INST && !is_ground(p.m_s[i - 1])) i--;
+        if (i == 0 || is_ground(p.m_s[i - 1])) return fail(p), true;  // outside a For header
+        VARIANT* m = &p.m_s[i - 1];
+        if (is_marker(*m, &CProcessor::stmt_for)) return true;
+        inst_t op = *static_cast<const inst_t*>(m->byref);
+        if (is_marker(*m, &CProcessor::op_call)) {
+            // The call returns to this word, which then finishes the reduction.
+            p.m_pc--;
+            if (!(p.*op)(m)) p.m_pc++;
+            return true;
+        }
+        if (!(p.*op)(m)) return true;
+    }
+}
+
+bool CProcessor::word_to(word_t&) { return reduce_to_for(*this); }
+bool CProcessor::word_step(word_t&) { return reduce_to_for(*this); }
+
+// A loop bound as a number: integers stay exact, anything else numeric is
+// compared as a double.
+namespace {
+struct number {
+    bool ok = true, integer = true;
+    long long i = 0;
+    double d = 0;
+    explicit number(VARIANT* v) {
+        v = follow(v);
+        switch (v->vt) {
+        case VT_EMPTY: break;
+        case VT_I8: case VT_I4: i = v->llVal; break;
+        case VT_I2: i = v->iVal; break;
+        case VT_UI1: i = v->bVal; break;
+        case VT_BOOL: i = v->boolVal; break;
+        case VT_R8: integer = false, d = v->dblVal; break;
+        case VT_R4: integer = false, d = v->fltVal; break;
+        case VT_DATE: integer = false, d = v->date; break;
+        case VT_BSTR: {
+            _variant_t r;
+            ok = VariantChangeType(&r, v, 0, VT_R8) >= 0;
+            integer = false, d = r.dblVal;
+            break;
+        }
+        default: ok = false;
+        }
+        if (integer) d = static_cast<double>(i);
+    }
+};
+}  // namespace
+
+// Whether the loop goes on: step > 0 counts up to the limit, any other step
+// counts down to it. Sets ok to false for a value that is no number.
+static bool loop_goes_on(VARIANT* var, VARIANT* limit, VARIANT* step, bool& ok) {
+    number v(var), l(limit), s(step);
+    ok = v.ok && l.ok && s.ok;
+    if (!ok) return false;
+    if (v.integer && l.integer && s.integer) return s.i > 0 ? v.i <= l.i : v.i >= l.i;
+    return s.d > 0 ? v.d <= l.d : v.d >= l.d;
+}
+
+static bool skip_to_next(CProcessor& p) {
+    push_counter(p, VTX_SKIPTONEXT);
+    p.m_mode = &CProcessor::clock_skiptonext;
+    return false;
+}
+
+bool CProcessor::stmt_for(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    size_t above = m_s.size() - at - 1;
+    if (above == 2) m_s.push_back(_variant_t(1LL));
+    else if (above != 3) return fail(*this);  // For without To, or a stray value
+    // The limit and the step are read once, when the loop starts: a later
+    // change to the variables they came from does not move them.
+    for (size_t i = at + 2; i <= at + 3; i++) {
+        _variant_t v(*follow(&m_s[i]));
+        v.wReserved1 = VTX_NONE;
+        m_s[i] = std::move(v);
+    }
+    bool ok;
+    bool goes_on = loop_goes_on(&m_s[at + 1], &m_s[at + 2], &m_s[at + 3], ok);
+    if (!ok) return fail(*this);
+    if (!goes_on) {
+        pop_to(*this, at);
+        return skip_to_next(*this);
+    }
+    push_marker(*this, INST_op_step);
+    push_index(*this, VTX_PCFORNEXT, m_pc - 1);
+    push_ground(*this);
+    return false;
+}
+
+// Adds the step to the variable and moves past the For line's separator, so
+// that the loop test which follows in the same reduction restarts the body.
+bool CProcessor::op_step(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    if (at < 4 || !is_marker(m_s[at - 4], &CProcessor::stmt_for)) return fail(*this);
+    VARIANT* var = follow(&m_s[at - 3]);
+    _variant_t sum;
+    if (VarAdd(var, &m_s[at - 1], &sum) < 0) return fail(*this);
+    VariantCopy(var, &sum);
+    if (kind(m_s.back()) != VTX_PCFORNEXT) return fail(*this);
+    m_pc = index_of(m_s.back()) + 1;
+    pop_to(*this, at);
+    return true;
+}
+
+bool CProcessor::word_foreach(word_t&) {
+    push_marker(*this, INST_stmt_foreach);
+    return true;
+}
+
+bool CProcessor::word_in(word_t&) {
+    push_marker(*this, INST_stmt_in);
+    return true;
+}
+
+// Asks the collection for its enumerator. The collection stays in the frame
+// for the whole loop: an enumerator may rely on it without holding it, and
+// a collection built by the expression (a literal, a call's result) would
+// otherwise be gone after this statement.
+bool CProcessor::stmt_in(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    if (at < 2 || at + 2 != m_s.size() || !is_marker(m_s[at - 2], &CProcessor::stmt_foreach)) return fail(*this);
+    _variant_t collection(*follow(&m_s[at + 1]));
+    collection.wReserved1 = VTX_NONE;
+    if (collection.vt != VT_DISPATCH || !collection.pdispVal) {
+        // Only an object hands out an enumerator.
+        m_mode = &CProcessor::clock_throw_noobject;
+        m_pc--;
+        return false;
+    }
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    _variant_t enumerator;
+    _com_util::CheckError(collection.pdispVal->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &none,
+                                                      &enumerator, nullptr, nullptr));
+    pop_to(*this, at);
+    m_s.push_back(std::move(collection));
+    enumerator.wReserved1 = VTX_NONE;
+    m_s.push_back(std::move(enumerator));
+    push_index(*this, VTX_PCFORNEXT, m_pc - 1);
+    return true;
+}
+
+// Fetches the next element into the loop variable.
+bool CProcessor::stmt_foreach(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    if (at + 5 != m_s.size() || kind(m_s[at + 4]) != VTX_PCFORNEXT) return fail(*this);
+    _enum_ptr_t items(m_s[at + 3]);
+    if (!items) throw _com_error(E_NOINTERFACE);
+    _variant_t item;
+    ULONG fetched = 0;
+    _com_util::CheckError(items->Next(1, &item, &fetched));
+    if (fetched == 1) {
+        VARIANT* var = follow(&m_s[at + 1]);
+        if (var == &m_s[at + 1]) return fail(*this);  // the loop variable is no variable
+        VariantCopy(var, &item);
+        var->wReserved1 = VTX_NONE;
+        push_ground(*this);
+        return false;
+    }
+    pop_to(*this, at);
+    return skip_to_next(*this);
+}
+
+bool CProcessor::word_next(word_t&) {
+    push_marker(*this, INST_stmt_next);
+    return true;
+}
+
+// A ground entry on a VTX_PCFORNEXT entry is the base of a For or For Each body.
+static bool in_for_body(CProcessor& p, size_t ground) {
+    return ground >= 1 && is_ground(p.m_s[ground]) && kind(p.m_s[ground - 1]) == VTX_PCFORNEXT;
+}
+
+bool CProcessor::stmt_next(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    pop_to(*this, at);
+    if (m_s.empty() || !in_for_body(*this, m_s.size() - 1)) return fail(*this);  // Next without For
+    m_s.pop_back();
+    m_pc = index_of(m_s.back());
+    return true;
+}
+
+// Leaves the innermost For or For Each loop of this procedure.
+bool CProcessor::word_exitfor(word_t&) {
+    size_t floor = frame_floor(*this);
+    for (size_t i = m_s.size(); i-- > floor;) {
+        if (!in_for_body(*this, i)) continue;
+        for (size_t j = i - 1; j-- > floor;) {
+            if (is_marker(m_s[j], &CProcessor::stmt_for) || is_marker(m_s[j], &CProcessor::stmt_foreach)) {
+                pop_to(*this, j);
+                skip_to_next(*this);
+                return true;
+            }
+        }
+        break;
+    }
+    return fail(*this), true;  // Exit For outside a For loop
+}
+
+// Looking for the Next of a loop that ends or is left; a variable name
+// written after that Next is passed over too.
+bool CProcessor::clock_skiptonext(word_t& w) {
+    VARIANT& depth = m_s.back();
+    if (is(w, &CProcessor::word_if)) {
+        if (one_line_if(m_pp->m_code, m_pc - 1)) m_pc = line_end(m_pp->m_code, m_pc - 1);
+    } else if (is(w, &CProcessor::word_for) || is(w, &CProcessor::word_foreach)) {
+        depth.llVal++;
+    } else if (is(w, &CProcessor::word_next)) {
+        if (--depth.llVal == 0) {
+            m_s.pop_back();
+            m_mode = &CProcessor::clock_;
+            if (m_pc < m_pp->m_code.size() && !is_separator(m_pp->m_code[m_pc]) && !is_end(m_pp->m_code[m_pc]))
+                m_pc++;
+        }
+    } else if (is_end(w)) {
+        return stop_not_found(*this);
+    }
+    return true;
+}

@@ -1,0 +1,72 @@
+// Leaving blocks by a jump: GoTo, and an error that On Error GoTo Catch
+// sends to its handler block. Only the blocks that keep a frame count
+// (loops, For, Select Case, With); If blocks keep none.
+#include "statements.h"
+
+namespace stmt {
+
+// The nearest entry at or above the frame floor that satisfies test, or npos.
+template <class Test>
+static size_t find_down(CProcessor& p, Test test) {
+    size_t floor = frame_floor(p);
+    for (size_t i = p.m_s.size(); i-- > floor;)
+        if (test(p.m_s[i])) return i;
+    return npos;
+}
+
+// Removes the frame of the block that word w starts or ends.
+static bool unwind(CProcessor& p, const word_t& w) {
+    size_t at;
+    if (is(w, &CProcessor::word_dowhile) || is(w, &CProcessor::word_dountil) || is(w, &CProcessor::word_loop)) {
+        at = find_down(p, [](const VARIANT& e) { return is_marker(e, &CProcessor::stmt_do); });
+        if (at == npos || at < 2) return false;
+        pop_to(p, at - 1);  // the loop head too
+    } else if (is(w, &CProcessor::word_for) || is(w, &CProcessor::word_foreach) || is(w, &CProcessor::word_next)) {
+        at = find_down(p, [](const VARIANT& e) {
+            return is_marker(e, &CProcessor::stmt_for) || is_marker(e, &CProcessor::stmt_foreach);
+        });
+        if (at == npos) return false;
+        pop_to(p, at);
+    } else if (is(w, &CProcessor::word_selectcase) || is(w, &CProcessor::word_endselect)) {
+        at = find_down(p, [](const VARIANT& e) { return is_ground(e); });
+        if (at == npos) return false;
+        pop_to(p, at);
+    } else {  // With
+        if (p.m_with.back().size() < 2) return false;
+        p.m_with.back().pop_back();
+    }
+    return true;
+}
+
+bool walk_unwinding(CProcessor& p, size_t from, size_t target) {
+    const std::vector<word_t>& code = p.m_pp->m_code;
+    long balance = 0;
+    if (target < from) {
+        for (size_t i = from; i-- > target + 1;) {
+            if (is_block_end(code[i])) {
+                balance++;
+            } else if (is_block_start(code[i])) {
+                if (balance == 0) {
+                    if (!unwind(p, code[i])) return false;
+                } else {
+                    balance--;
+                }
+            }
+        }
+    } else {
+        for (size_t i = from; i < target; i++) {
+            if (is_block_start(code[i])) {
+                balance++;
+            } else if (is_block_end(code[i])) {
+                if (balance == 0) {
+                    if (!unwind(p, code[i])) return false;
+                } else {
+                    balance--;
+                }
+            }
+        }
+    }
+    return balance == 0;
+}
+
+}  // namespace stmt

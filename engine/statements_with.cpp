@@ -1,0 +1,28 @@
+// With ... End With. The targets live on the innermost m_with list, one per
+// call frame; a leading "." reads the last one. The list's first entry is
+// the frame's Empty placeholder and is never removed here.
+#include "statements.h"
+
+using namespace stmt;
+
+bool CProcessor::word_with(word_t&) {
+    do_left_op(&CProcessor::stmt_with);
+    push_marker(*this, INST_stmt_with);
+    return true;
+}
+
+bool CProcessor::stmt_with(VARIANT* p) {
+    size_t at = index_in(*this, p);
+    if (at + 2 != m_s.size()) return fail(*this);  // With without a target
+    _variant_t target(*follow(&m_s[at + 1]));
+    target.wReserved1 = VTX_NONE;
+    m_with.back().push_back(std::move(target));
+    pop_to(*this, at);
+    return false;
+}
+
+bool CProcessor::word_endwith(word_t&) {
+    if (m_with.back().size() < 2) return fail(*this), true;  // End With without With
+    m_with.back().pop_back();
+    return true;
+}
