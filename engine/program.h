@@ -3,6 +3,7 @@
 // tables; the main program then binds the whole tree. Procedures, classes
 // and closures are child programs owned by their parent.
 #pragma once
+#include <initializer_list>
 #include <map>
 #include <vector>
 #include "plinth.h"
@@ -94,8 +95,50 @@ public:
     const wchar_t* parse_case(const wchar_t* t, size_t n);
     const wchar_t* parse_exit(const wchar_t* t, size_t n);
 
-    // Helpers the modes share. The compiler may add more below.
+    // Helpers the modes share.
     void push_word(const istring& s);
-    void push_word(const istring& s, const handler_t* p, const _variant_t& v);
+    void push_word(const istring& s, const handler_t* p, _variant_t v);
+    void push_word(const istring& s, const handler_t* p, _variant_t v, size_t line);
     void join_word(const wchar_t* t, size_t n);
+    // Hands the token to the main mode, which becomes current.
+    const wchar_t* redispatch(const wchar_t* t, size_t n);
+    // The last word is a statement separator (":" or line feed).
+    bool at_statement_start() const;
+    // The last word is the header marker `marker` (a plain word of that text).
+    bool last_is_marker(const wchar_t* marker) const;
+    // Registers a variable unless the name is already one of this body.
+    void declare(const istring& name, DIMSCOPE scope);
+    // The body of the Dim, Public and Private modes.
+    const wchar_t* parse_declaration(const wchar_t* t, size_t n, DIMSCOPE scope);
+    // Gives the variable just declared its array value from the collected bounds.
+    void declare_array();
+    // Joins the token to the last word when it is one of `seconds` and
+    // continues in `next`; any other token is re-dispatched.
+    const wchar_t* parse_second(const wchar_t* t, size_t n, std::initializer_list<const wchar_t*> seconds,
+                                mode_t next);
+    // Cuts the token that starts at `p`, counting the line feeds inside literals.
+    const wchar_t* cut_token(const wchar_t* p);
+    void bind_word(size_t index);
+    void bind_child(CProgram* child);
+
+    // A literal read from a token: number, &H, &B, string or date.
+    struct literal_t {
+        const wchar_t* end;  // where scanning goes on (past a number's fraction)
+        istring s;           // the word's text
+        _variant_t v;
+        bool decimal;        // a decimal number: Const and parameter defaults apply a sign
+    };
+    static bool read_literal(const wchar_t* t, size_t n, literal_t& out);
+    // Negates a decimal literal; &H and &B values and the rest keep their sign.
+    static void apply_sign(literal_t& literal, bool positive);
+
+    // Word-table entries the compiler tells words apart by (compared by address).
+    struct entries_t {
+        const handler_t *colon, *line_feed, *end, *plain, *literal, *json_obj, *json_ary;
+        const handler_t *dim, *pdim, *gdim, *cdim, *closure;
+    };
+    static const entries_t& entries();
+
+    // Scratch: the declaration mode that opened an array's bounds.
+    mode_t parse_dim_mode;
 };

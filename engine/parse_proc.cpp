@@ -1,0 +1,152 @@
+// Procedures, closures and classes. Each body is compiled by a child program
+// that scans on from the parent's own position up to its End keyword; the
+// parent files the child in its tables and goes on right after it.
+#include "processor.h"
+#include "program.h"
+
+namespace {
+bool is_line_feed(const wchar_t* t, size_t n) { return n == 1 && *t == L'\n'; }
+}  // namespace
+
+const wchar_t* CProgram::parse_property(const wchar_t* t, size_t n) {
+    const istring token(t, n);
+    m_parse_mode = &CProgram::parse_function;
+    if (token == L"let" || token == L"get") {
+        push_word(token == L"let" ? L"let" : L"get");
+        return t + n;
+    }
+    return parse_function(t, n);  // Property X: X is the procedure's name
+}
+
+const wchar_t* CProgram::parse_function(const wchar_t* t, size_t n) {
+    const wchar_t* position = t;
+    if (*t == L'(') {
+        // A closure: an expression that leaves one word creating it at run time.
+        const size_t line = m_lines;
+        _prog_ptr_t child(new CProgram(position, &CProgram::parse_function_noname, this), false);
+        m_closures.push_back(child);
+        _variant_t closure;
+        closure.wReserved1 = VTX_CLOSURE;
+        closure.byref = child.m_p;  // not counted: m_closures owns the child
+        push_word(L"closure", entries().closure, std::move(closure), line);
+        m_lines = child->m_lines;
+        m_parse_mode = &CProgram::parse_;
+        return position;
+    }
+    // A header without a name: nothing to compile, the line feed ends the statement.
+    if (is_line_feed(t, n)) return redispatch(t, n);
+
+    // The markers left by Public, Private, Default and Property Let / Get.
+    bool let = false;
+    if (last_is_marker(L"let")) {
+        let = true;
+        m_code.pop_back();
+    } else if (last_is_marker(L"get")) {
+        m_code.pop_back();
+    }
+    DIMSCOPE scope = DSC_PUBLIC;
+    bool is_default = false;
+    if (last_is_marker(L"public")) {
+        m_code.pop_back();
+        if (last_is_marker(L"default")) {
+            is_default = true;
+            m_code.pop_back();
+        }
+    } else if (last_is_marker(L"private")) {
+        scope = DSC_PRIVATE;
+        m_code.pop_back();
+    }
+
+    _prog_ptr_t child(new CProgram(position, &CProgram::parse_function_name, this), false);
+    // The first definition of a name wins; a later one is dropped.
+    auto& table = let ? m_plets : m_funcs;
+    if (table.emplace(istring(t, n), funcs_t{scope, child}).second && is_default) m_default = child;
+    m_lines = child->m_lines;
+    m_parse_mode = &CProgram::parse_;
+    return position;
+}
+
+const wchar_t* CProgram::parse_function_name(const wchar_t* t, size_t n) {
+    m_name.assign(t, n);
+    declare(m_name, DSC_PUBLIC);  // slot 0: the return value
+    m_parse_mode = &CProgram::parse_function_param;
+    return t + n;
+}
+
+const wchar_t* CProgram::parse_function_noname(const wchar_t* t, size_t) {
+    m_name.clear();
+    declare(m_name, DSC_PUBLIC);
+    m_parse_mode = &CProgram::parse_function_param;
+    return t;  // the "(" opens the parameter list
+}
+
+const wchar_t* CProgram::parse_function_param(const wchar_t* t, size_t n) {
+    const istring token(t, n);
+    if (token == L"(" || token == L",") return t + n;
+    if (token == L"=") {
+        parse_function_paran_default_positive = true;
+        m_parse_mode = &CProgram::parse_function_param_default;
+        return t + n;
+    }
+    if (token == L")") {
+        m_parse_mode = &CProgram::parse_;
+        return t + n;
+    }
+    if (token == L"\n") return redispatch(t, n);  // the body's first separator
+    // A repeated name takes a new slot and refers to it from now on.
+    m_params.push_back(token);
+    m_dim_names[token] = dim_names_t{DSC_PUBLIC, m_dim_defs.size()};
+    _variant_t missing;
+    missing.vt = VT_ERROR;
+    missing.scode = 0;
+    m_dim_defs.push_back(std::move(missing));
+    return t + n;
+}
+
+const wchar_t* CProgram::parse_function_param_default(const wchar_t* t, size_t n) {
+    const istring token(t, n);
+    if (token == L"+" || token == L"-") {
+        parse_function_paran_default_positive = *t == L'+';
+        return t + n;
+    }
+    m_parse_mode = &CProgram::parse_function_param;
+    // A line feed ends the header even when the default is missing.
+    if (token == L"\n") return parse_function_param(t, n);
+
+    const wchar_t* end = t + n;
+    _variant_t value;
+    bool found = false;
+    literal_t literal;
+    if (read_literal(t, n, literal)) {
+        apply_sign(literal, parse_function_paran_default_positive);
+        value = std::move(literal.v);
+        end = literal.end;
+        found = true;
+    } else {
+        // Only this body's constants: while the header is read, the built-in five.
+        const auto it = m_consts.find(token);
+        if (it != m_consts.end()) {
+            value = it->second;
+            found = true;
+        }
+    }
+    // A default before any parameter has nowhere to go: slot 0 is the return value.
+    if (found && !m_params.empty()) m_dim_defs.back() = std::move(value);
+    return end;
+}
+
+const wchar_t* CProgram::parse_class(const wchar_t* t, size_t n) {
+    if (is_line_feed(t, n)) return redispatch(t, n);
+    const wchar_t* position = t;
+    _prog_ptr_t child(new CProgram(position, &CProgram::parse_class_name, this), false);
+    m_classes.emplace(istring(t, n), child);
+    m_lines = child->m_lines;
+    m_parse_mode = &CProgram::parse_;
+    return position;
+}
+
+const wchar_t* CProgram::parse_class_name(const wchar_t* t, size_t n) {
+    m_name.assign(t, n);  // a class name has no slot
+    m_parse_mode = &CProgram::parse_;
+    return t + n;
+}

@@ -1,0 +1,36 @@
+// The program object: lifetime, reference counting and the word kinds the
+// compiler recognises. Compiling is in parse_*.cpp, binding in program_bind.cpp.
+#include "program.h"
+
+#include "processor.h"
+
+CProgram::~CProgram() = default;
+
+// A program is shared by reference only; nothing calls it by name.
+HRESULT CProgram::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
+HRESULT CProgram::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT CProgram::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT CProgram::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+HRESULT CProgram::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+    return E_NOTIMPL;
+}
+
+// Single-threaded by contract: the count is a plain counter.
+ULONG CProgram::AddRef() { return ++m_refc; }
+
+ULONG CProgram::Release() {
+    const ULONG n = --m_refc;
+    if (n == 0) delete this;
+    return n;
+}
+
+const CProgram::entries_t& CProgram::entries() {
+    // Built on first use, after the word table's static initialisation.
+    static const entries_t e = {
+        map_word(L":"),         map_word(L"\n"),       map_word(L""),
+        map_word(L"@"),         map_word(L"@literal"), map_word(L"@json_obj"),
+        map_word(L"@json_ary"), map_word(L"@dim"),     map_word(L"@pdim"),
+        map_word(L"@gdim"),     map_word(L"@cdim"),    map_word(L"@closure"),
+    };
+    return e;
+}
