@@ -131,7 +131,7 @@ public:
     static const handler_t* map_word(const istring& s);
     static const inst_t* inst(int index) { return &s_insts[index]; }
     void bind(CProgram* pp);
-    void do_left_invoke();
+    bool do_left_invoke();
     bool do_left_op(inst_t op);
 
     // Word handlers.
@@ -284,6 +284,7 @@ public:
     bool clock_skiptocatch(word_t& w);
     bool clock_skiptogoto0(word_t& w);
     bool clock_exit(word_t& w);
+    bool clock_throw_(word_t& w);
     bool clock_throw_invalidcopy(word_t& w);
     bool clock_throw_toomanyarg(word_t& w);
     bool clock_throw_funcnotfound(word_t& w);
@@ -302,6 +303,43 @@ public:
     bool onerr_gotocatch();
 
     // ---- helpers: each engineer adds their own below, in their own section ----
+
+    // evaluator: value-stack access, markers and word kinds
+    static VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
+    static bool is_inst(const VARIANT& e, int i) {
+        return e.wReserved1 == VTX_INST && e.byref == static_cast<const void*>(&s_insts[i]);
+    }
+    static size_t inst_index(const VARIANT& e) {
+        return static_cast<size_t>(static_cast<const inst_t*>(e.byref) - s_insts);
+    }
+    static bool is_kind(const word_t& w, handler_t h) { return *w.p == h; }
+    bool run_inst(VARIANT* p) { return (this->*(*static_cast<const inst_t*>(p->byref)))(p); }
+    void push_inst(int i);
+    void push_kind(VARENUMX kind, void* p);
+    void push_ref(VARIANT* target);
+    void push_value(VARIANT& v);           // takes the bits of v, clearing any marker kind
+    VARIANT* top() { return &m_s.back(); }
+    VARIANT* base() { return m_s.data(); }
+    void pop_from(VARIANT* p) { m_s.erase(m_s.begin() + (p - base()), m_s.end()); }
+    VARIANT* find_marker();                // topmost instruction or ground marker
+    size_t pending_insts();                // instruction markers above the ground marker
+    bool raise(mode_t mode) { m_mode = mode; --m_pc; return false; }
+    const word_t& prev_word() const { return m_pp->m_code[m_pc >= 2 ? m_pc - 2 : 0]; }
+    const word_t& next_word() const { return m_pp->m_code[m_pc]; }
+    static bool is_operand(const word_t& w);  // a word that ends an operand
+    bool after_operand() const;               // the word before the current one ends an operand
+    bool reduce_to(size_t priority);       // do_left_op by priority
+    static size_t priority_of(size_t inst);
+    static size_t priority_of(inst_t op);
+    bool binary(int inst);                 // the shared body of binary operator words
+    bool reduce_list();                    // "," and the end of a call statement's argument
+    bool arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
+    bool compare(VARIANT* p, bool (*test)(HRESULT));
+    bool step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
+    bool invoke(VARIANT* p, WORD flags);
+    bool element(VARIANT* p, VARIANT* last, VARIANT** out);
+    bool redim(VARIANT* p, bool preserve);
+    void stop_record(int scode, const wchar_t* message);
 
     // objects: script objects, their members and their lifetime
     struct live_token {

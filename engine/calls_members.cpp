@@ -1,0 +1,135 @@
+// Late-bound calls on objects and member names after "." and "?.".
+#include "processor.h"
+
+namespace {
+
+// Limit of one call's argument block, as the late-bound convention of the
+// object runtime sizes it.
+const size_t kMaxObjectArgs = 32;
+
+}  // namespace
+
+// Object at p - 2, DISPID at p - 1, arguments above p. The arguments move
+// into the call's block last-first; a variable goes as a reference so the
+// callee may write it, except the value of a put, which is stored and must
+// not point back into the caller.
+bool CProcessor::invoke(VARIANT* p, WORD flags) {
+    size_t n = static_cast<size_t>(top() - p);
+    if (n > kMaxObjectArgs) throw _com_error(DISP_E_BADPARAMCOUNT);
+    VARIANT* object = follow(p - 2);
+    if (object->vt != VT_DISPATCH || !object->pdispVal) return raise(&CProcessor::clock_throw_noobject);
+    _disp_ptr_t target(object->pdispVal, true);
+    DISPID member = static_cast<DISPID>(p[-1].lVal);
+
+    VARIANT args[kMaxObjectArgs];
+    for (size_t i = 0; i < n; i++) {
+        VARIANT& from = m_s[m_s.size() - 1 - i];
+        args[i] = from;
+        args[i].wReserved1 = VTX_NONE;
+        from.vt = VT_EMPTY;
+    }
+    const bool put = flags == DISPATCH_PROPERTYPUT;
+    if (put && n > 0 && args[0].vt == (VT_BYREF | VT_VARIANT)) {
+        VARIANT* value = args[0].pvarVal;
+        VariantInit(&args[0]);
+        VariantCopy(&args[0], value);
+    }
+    pop_from(p - 2);
+
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {args, put ? &named : nullptr, static_cast<UINT>(n), put ? 1u : 0u};
+    Error* err = m_err;
+    _variant_t result;
+    HRESULT hr = target->Invoke(member, IID_NULL, 0, flags, &params, &result, static_cast<EXCEPINFO*>(err),
+                                &err->m_an);
+    for (size_t i = 0; i < n; i++) VariantClear(&args[i]);
+    err->m_hr = hr;
+    if (FAILED(hr)) return raise(&CProcessor::clock_throw_object);
+    push_value(result);
+    return true;
+}
+
+bool CProcessor::op_invoke(VARIANT* p) { return invoke(p, DISPATCH_METHOD | DISPATCH_PROPERTYGET); }
+bool CProcessor::op_invoke_put(VARIANT* p) { return invoke(p, DISPATCH_PROPERTYPUT); }
+
+// The word after "." or "?." names a member of the object on top.
+bool CProcessor::clock_dispatch(word_t& w) {
+    m_mode = &CProcessor::clock_;
+    VARIANT* object = follow(top());
+    if (object->vt != VT_DISPATCH || !object->pdispVal) {
+        m_mode = &CProcessor::clock_throw_noobject;
+        --m_pc;
+        return true;
+    }
+    LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
+    DISPID member;
+    HRESULT hr = object->pdispVal->GetIDsOfNames(IID_NULL, &name, 1, 0, &member);
+    m_err->m_hr = hr;
+    if (FAILED(hr)) {
+        m_mode = &CProcessor::clock_throw_nomember;
+        --m_pc;
+        return true;
+    }
+    if (member == DISPID_UNKNOWN) {
+        // The object wants the member read at once (JSON values do).
+        _disp_ptr_t target(object->pdispVal, true);
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        _variant_t value;
+        hr = target->Invoke(DISPID_UNKNOWN, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+        if (FAILED(hr)) throw _com_error(hr);
+        m_s.pop_back();
+        push_value(value);
+        return true;
+    }
+    int inst = INST_op_invoke;
+    if (is_kind(next_word(), &CProcessor::word_coleq)) {
+        ++m_pc;
+        inst = INST_op_invoke_put;
+    }
+    _variant_t id;
+    id.vt = VT_I4;
+    id.lVal = member;
+    m_s.push_back(std::move(id));
+    push_inst(inst);
+    // A property read inside a larger expression completes now; a member
+    // call that is the whole statement stays open for arguments written
+    // without parentheses (obj.Method a, b).
+    if (!is_kind(next_word(), &CProcessor::word_parenL) && pending_insts() > 1) do_left_invoke();
+    return true;
+}
+
+// "." starting an operand (after an operator, ",", "(", "=", a keyword, a
+// bound call still collecting arguments, or at the start of a statement)
+// takes the innermost With target. Otherwise it continues a chain: a pending
+// read completes first, so a.b.c reads b before resolving c.
+bool CProcessor::word_dot(word_t&) {
+    bool chain = after_operand();
+    if (chain) {
+        const word_t& prev = prev_word();
+        if (is_kind(prev, &CProcessor::word_extdisp) || is_kind(prev, &CProcessor::word_env) ||
+            is_kind(prev, &CProcessor::word_func))
+            chain = false;
+    }
+    if (chain) {
+        if (!do_left_invoke()) return true;
+        chain = m_s.back().wReserved1 == VTX_NONE;
+    }
+    if (!chain) m_s.emplace_back(m_with.back().back());
+    m_mode = &CProcessor::clock_dispatch;
+    return true;
+}
+
+// "?.": Empty or Nothing on the stack becomes the shared null object, whose
+// members all read as Empty. Only the stack entry changes; the variable it
+// came from keeps its value.
+bool CProcessor::word_quesdot(word_t&) {
+    if (!is_kind(prev_word(), &CProcessor::word_parenL) && !do_left_invoke()) return true;
+    VARIANT* top = this->top();
+    VARIANT* v = follow(top);
+    if (top->wReserved1 == VTX_NONE && (v->vt == VT_EMPTY || (v->vt == VT_DISPATCH && !v->pdispVal))) {
+        m_s.pop_back();
+        m_s.emplace_back(&s_oNull);
+    }
+    m_mode = &CProcessor::clock_dispatch;
+    return true;
+}

@@ -1,0 +1,165 @@
+// Script procedure calls: entering a procedure's frame, returning from it,
+// the synchronous call that objects and hosts use, and GetRef.
+//
+// A frame on the value stack, bottom to top: the result entry (slot 0 of
+// the procedure refers to it), the caller's program (VTX_POFORRETURN), the
+// caller's m_pc (VTX_PCFORRETURN) and the ground marker of the procedure's
+// statements. m_scope, m_autodim, m_with and m_onerr get one entry each.
+#include <vector>
+
+#include "processor.h"
+
+namespace {
+
+void make_ref(_variant_t& slot, VARIANT* target) {
+    VariantClear(&slot);
+    slot.vt = VT_BYREF | VT_VARIANT;
+    slot.pvarVal = target;
+}
+
+}  // namespace
+
+// The procedure at p - 1, its arguments above p. A variable argument makes
+// the parameter refer to the caller's variable; an omitted one (VT_ERROR
+// left by ",") keeps the parameter's default.
+bool CProcessor::op_call(VARIANT* p) {
+    CProgram* proc = static_cast<CProgram*>(p[-1].byref);
+    size_t n = static_cast<size_t>(top() - p);
+    if (n > proc->m_params.size()) return raise(&CProcessor::clock_throw_toomanyarg);
+
+    m_scope.push_back(proc->m_dim_defs);
+    m_autodim.emplace_back();
+    m_with.emplace_back(1);
+    m_onerr.push_back(&CProcessor::onerr_goto0);
+    dims_t& slots = m_scope.back();
+    for (size_t i = 0; i < n; i++) {
+        VARIANT& arg = p[1 + i];
+        if (arg.vt == VT_ERROR) continue;
+        slots[i + 1].Attach(arg);
+        slots[i + 1].wReserved1 = VTX_NONE;
+    }
+    pop_from(p - 1);
+
+    m_s.emplace_back();
+    make_ref(slots[0], top());
+    push_kind(VTX_POFORRETURN, static_cast<CProgram*>(m_pp));
+    push_kind(VTX_PCFORRETURN, reinterpret_cast<void*>(m_pc));
+    push_kind(VTX_GROUND, nullptr);
+    m_pp = proc;
+    m_pc = 0;
+    return true;
+}
+
+// The end word: returns from a procedure, or ends the program or a nested
+// run. Values left by Return replace the result entry.
+bool CProcessor::word_exit(word_t&) {
+    size_t i = m_s.size();
+    while (i > 0 && m_s[i - 1].wReserved1 != VTX_GROUND && m_s[i - 1].wReserved1 != VTX_RETURN) --i;
+    std::vector<_variant_t> values;
+    if (i > 0 && m_s[i - 1].wReserved1 == VTX_RETURN) {
+        for (size_t j = i; j < m_s.size(); j++) values.emplace_back(*follow(&m_s[j]));
+        pop_from(&m_s[i - 1]);
+    }
+    if (m_s.empty() || m_s.back().wReserved1 != VTX_GROUND) return false;
+    m_s.pop_back();
+    if (m_s.empty()) return false;
+    if (m_s.back().wReserved1 != VTX_PCFORRETURN) {
+        m_mode = &CProcessor::clock_throw_unexceptedend;
+        --m_pc;
+        return true;
+    }
+    m_pc = reinterpret_cast<size_t>(m_s.back().byref);
+    m_s.pop_back();
+    m_pp = static_cast<CProgram*>(m_s.back().byref);
+    m_s.pop_back();
+    // A bare Return keeps what the procedure assigned to its name.
+    if (!values.empty()) {
+        m_s.pop_back();
+        for (_variant_t& v : values) push_value(v);
+    }
+    m_scope.pop_back();
+    m_autodim.pop_back();
+    m_with.pop_back();
+    m_onerr.pop_back();
+    return true;
+}
+
+// Runs prog on this processor with arguments in call-block order (last
+// first) and leaves its result on top of m_s. The frame returns onto prog's
+// own end word, which finds no ground marker and ends this nested run, so a
+// call into a busy processor runs above the interrupted evaluation and
+// leaves it as it was. On failure everything the call pushed is taken off.
+HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
+    if (argn < 0 || static_cast<size_t>(argn) > prog.m_params.size()) return DISP_E_BADPARAMCOUNT;
+    const size_t s0 = m_s.size(), scope0 = m_scope.size();
+    _prog_ptr_t pp0 = m_pp;
+    const size_t pc0 = m_pc;
+    const mode_t mode0 = m_mode;
+    HRESULT hr;
+    try {
+        m_scope.push_back(prog.m_dim_defs);
+        m_autodim.emplace_back();
+        m_with.emplace_back(1);
+        m_onerr.push_back(&CProcessor::onerr_goto0);
+        dims_t& slots = m_scope.back();
+        for (int i = 0; i < argn; i++) {
+            VARIANT* arg = &args[argn - i - 1];
+            if (arg->vt == VT_ERROR) continue;
+            if (arg->vt == (VT_BYREF | VT_VARIANT)) arg = arg->pvarVal;
+            make_ref(slots[i + 1], arg);
+        }
+        m_s.emplace_back();
+        make_ref(slots[0], top());
+        push_kind(VTX_POFORRETURN, &prog);
+        push_kind(VTX_PCFORRETURN, reinterpret_cast<void*>(prog.m_code.size() - 1));
+        m_pp = &prog;
+        m_pc = 0;
+        m_mode = &CProcessor::clock_;
+        hr = (*this)();
+    } catch (...) {
+        hr = E_FAIL;
+    }
+    if (FAILED(hr)) {
+        while (m_s.size() > s0) m_s.pop_back();
+        while (m_scope.size() > scope0) {
+            m_scope.pop_back();
+            m_autodim.pop_back();
+            m_with.pop_back();
+            m_onerr.pop_back();
+        }
+    }
+    m_pp = pp0;
+    m_pc = pc0;
+    m_mode = mode0;
+    return hr;
+}
+
+// Not produced: nested runs end on their procedure's end word instead (see
+// operator() above). Kept for the instruction table.
+bool CProcessor::op_exit(VARIANT* p) {
+    pop_from(p);
+    m_mode = &CProcessor::clock_exit;
+    --m_pc;
+    return false;
+}
+
+bool CProcessor::word_getref(word_t&) {
+    push_inst(INST_op_getref);
+    return true;
+}
+
+// GetRef("name"): an object that calls the named procedure.
+bool CProcessor::op_getref(VARIANT* p) {
+    if (p == top()) return raise(&CProcessor::clock_throw_funcnotfound);
+    VARIANT* name = follow(p + 1);
+    if (name->vt != VT_BSTR) return raise(&CProcessor::clock_throw_funcnotfound);
+    CProgram* scope = m_pp->m_parent ? m_pp->m_parent : static_cast<CProgram*>(m_pp);
+    auto f = scope->m_funcs.find(BstrText(name->bstrVal));
+    if (f == scope->m_funcs.end()) return raise(&CProcessor::clock_throw_funcnotfound);
+    _variant_t object;
+    object.vt = VT_DISPATCH;
+    object.pdispVal = new CProcessor(*this, f->second.p);
+    pop_from(p);
+    m_s.push_back(std::move(object));
+    return true;
+}

@@ -1,0 +1,151 @@
+// Operand words: each pushes what its word names onto the value stack. A
+// variable is pushed as a reference entry so that an assignment, an
+// increment or a by-reference argument reaches the variable itself.
+#include "processor.h"
+
+void CProcessor::push_inst(int i) {
+    _variant_t marker;
+    marker.wReserved1 = VTX_INST;
+    marker.byref = const_cast<inst_t*>(&s_insts[i]);
+    m_s.push_back(std::move(marker));
+}
+
+void CProcessor::push_kind(VARENUMX kind, void* p) {
+    _variant_t marker;
+    marker.wReserved1 = static_cast<WORD>(kind);
+    marker.byref = p;
+    m_s.push_back(std::move(marker));
+}
+
+void CProcessor::push_ref(VARIANT* target) {
+    _variant_t ref;
+    ref.vt = VT_BYREF | VT_VARIANT;
+    ref.pvarVal = target;
+    m_s.push_back(std::move(ref));
+}
+
+// Values that come back from objects may carry anything in the reserved
+// word; on the stack it names the entry's kind, so it is cleared.
+void CProcessor::push_value(VARIANT& v) {
+    _variant_t value;
+    value.Attach(v);
+    value.wReserved1 = VTX_NONE;
+    m_s.push_back(std::move(value));
+}
+
+namespace {
+
+// A by-reference parameter slot already holds a reference: pass it on
+// rather than making a reference to a reference.
+void push_slot(CProcessor& p, _variant_t& slot) {
+    if (slot.vt & VT_BYREF) {
+        _variant_t bits;
+        static_cast<VARIANT&>(bits) = slot;
+        bits.wReserved1 = VTX_NONE;
+        p.m_s.push_back(std::move(bits));
+    } else {
+        p.push_ref(&slot);
+    }
+}
+
+size_t slot_index(const word_t& w) { return static_cast<size_t>(w.v.llVal); }
+
+}  // namespace
+
+bool CProcessor::word_literal(word_t& w) {
+    m_s.emplace_back(w.v);
+    return true;
+}
+
+bool CProcessor::word_dim(word_t& w) {
+    push_slot(*this, m_scope.back()[slot_index(w)]);
+    return true;
+}
+
+// A name of the enclosing body: the instance's fields when a method of this
+// processor's class runs, the program-level variables when a procedure of
+// the main program runs (also when a class method or a closure called it).
+bool CProcessor::word_pdim(word_t& w) {
+    dims_t& dims = m_pp->m_parent == m_p0 ? m_scope.front() : *m_pgdims;
+    size_t i = slot_index(w);
+    if (i >= dims.size()) throw _com_error(DISP_E_MEMBERNOTFOUND);
+    push_slot(*this, dims[i]);
+    return true;
+}
+
+bool CProcessor::word_gdim(word_t& w) {
+    push_slot(*this, (*m_pgdims)[slot_index(w)]);
+    return true;
+}
+
+bool CProcessor::word_cdim(word_t& w) {
+    push_ref(&m_cdims[slot_index(w)]);
+    return true;
+}
+
+// An undeclared name: a variable of the current call, unless the program
+// level already has one of that name.
+bool CProcessor::word_(word_t& w) {
+    if (m_pp->m_option_explicit) {
+        m_mode = &CProcessor::clock_throw_unknownname;
+        --m_pc;
+        return true;
+    }
+    autodims_t& inner = m_autodim.back();
+    auto it = inner.find(w.s);
+    if (it == inner.end() && &inner != &m_autodim.front()) {
+        auto outer = m_autodim.front().find(w.s);
+        if (outer != m_autodim.front().end()) {
+            push_ref(&outer->second);
+            return true;
+        }
+    }
+    if (it == inner.end()) it = inner.emplace(w.s, _variant_t()).first;
+    push_ref(&it->second);
+    return true;
+}
+
+// Host objects: the word holds a reference to the host's map entry (or the
+// host's own by-reference value); no reference count is taken.
+bool CProcessor::word_ext(word_t& w) {
+    _variant_t bits;
+    static_cast<VARIANT&>(bits) = w.v;
+    m_s.push_back(std::move(bits));
+    return true;
+}
+
+// A host member bound to its DISPID; the object was pushed by "@ext" and the
+// dot between them became "@noop".
+bool CProcessor::word_extdisp(word_t& w) {
+    m_s.emplace_back(w.v);
+    push_inst(INST_op_invoke);
+    return true;
+}
+
+bool CProcessor::word_env(word_t& w) {
+    m_s.emplace_back(static_cast<IDispatch*>(m_env));
+    m_s.emplace_back(w.v);
+    push_inst(INST_op_invoke);
+    return true;
+}
+
+bool CProcessor::word_noop(word_t&) { return true; }
+
+// A procedure name: the procedure, then a call marker that collects its
+// arguments. After New the procedure itself is the operand.
+bool CProcessor::word_func(word_t& w) {
+    bool after_new = !m_s.empty() && is_inst(m_s.back(), INST_stmt_new);
+    push_kind(VTX_PROGRAM, w.v.byref);
+    if (!after_new) push_inst(INST_op_call);
+    return true;
+}
+
+bool CProcessor::word_class(word_t& w) {
+    push_kind(VTX_CLASS, w.v.byref);
+    return true;
+}
+
+bool CProcessor::word_err(word_t&) {
+    m_s.emplace_back(static_cast<IDispatch*>(static_cast<Error*>(m_err)));
+    return true;
+}

@@ -1,0 +1,232 @@
+// Operator instructions. Each gets the address of its marker: a binary one
+// finds its operands just below and just above it, a prefix one above it, a
+// postfix one below it. Operands are followed through one reference; the
+// entries from the left operand up are replaced by the result.
+#include <stdexcept>
+#include <vector>
+
+#include "processor.h"
+
+namespace {
+
+// An instruction whose right operand never came (a statement cut short,
+// "x = 1 +") has nothing to work on; the run stops with "Runtime error".
+VARIANT* right_of(CProcessor& p, VARIANT* marker) {
+    if (marker + 1 > p.top()) throw std::runtime_error("missing operand");
+    return CProcessor::follow(marker + 1);
+}
+
+_variant_t integer(long long v) { return _variant_t(v); }
+
+void push_bool(CProcessor& p, bool b) { p.m_s.emplace_back(b); }
+
+}  // namespace
+
+bool CProcessor::arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT)) {
+    VARIANT* r = right_of(*this, p);
+    _variant_t result;
+    fn(follow(p - 1), r, &result);  // a failure leaves Empty and evaluation goes on
+    pop_from(p - 1);
+    push_value(result);
+    return true;
+}
+
+bool CProcessor::op_plus(VARIANT* p) { return arith(p, VarAdd); }
+bool CProcessor::op_minus(VARIANT* p) { return arith(p, VarSub); }
+bool CProcessor::op_hat(VARIANT* p) { return arith(p, VarPow); }
+bool CProcessor::op_aster(VARIANT* p) { return arith(p, VarMul); }
+bool CProcessor::op_amp(VARIANT* p) { return arith(p, VarCat); }
+bool CProcessor::op_and(VARIANT* p) { return arith(p, VarAnd); }
+bool CProcessor::op_or(VARIANT* p) { return arith(p, VarOr); }
+bool CProcessor::op_xor(VARIANT* p) { return arith(p, VarXor); }
+
+// Division by zero, and any other failed division, is a script error; the
+// operands stay where they are.
+bool CProcessor::op_slash(VARIANT* p) {
+    VARIANT* r = right_of(*this, p);
+    _variant_t result;
+    HRESULT hr = VarDiv(follow(p - 1), r, &result);
+    m_err->m_hr = hr;
+    if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
+    pop_from(p - 1);
+    push_value(result);
+    return true;
+}
+
+// Mod by zero is the same script error as division by zero; other failures
+// of VarMod give Empty like the other operators.
+bool CProcessor::op_mod(VARIANT* p) {
+    VARIANT* r = right_of(*this, p);
+    _variant_t result;
+    HRESULT hr = VarMod(follow(p - 1), r, &result);
+    if (hr == DISP_E_DIVBYZERO) {
+        m_err->m_hr = hr;
+        return raise(&CProcessor::clock_throw_);
+    }
+    pop_from(p - 1);
+    push_value(result);
+    return true;
+}
+
+bool CProcessor::op_plus1(VARIANT* p) {
+    VARIANT* x = right_of(*this, p);
+    _variant_t zero = integer(0), result;
+    VarAdd(&zero, x, &result);
+    pop_from(p);
+    push_value(result);
+    return true;
+}
+
+bool CProcessor::op_minus1(VARIANT* p) {
+    VARIANT* x = right_of(*this, p);
+    _variant_t zero = integer(0), result;
+    VarSub(&zero, x, &result);
+    pop_from(p);
+    push_value(result);
+    return true;
+}
+
+bool CProcessor::op_not(VARIANT* p) {
+    VARIANT* x = right_of(*this, p);
+    _variant_t result;
+    VarNot(x, &result);
+    pop_from(p);
+    push_value(result);
+    return true;
+}
+
+// Comparisons always give a Boolean: a pair VarCmp cannot order (Null, for
+// one) is unequal and neither less nor greater.
+bool CProcessor::compare(VARIANT* p, bool (*test)(HRESULT)) {
+    VARIANT* r = right_of(*this, p);
+    bool b = test(VarCmp(follow(p - 1), r, 0, 0));
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+bool CProcessor::op_lthan(VARIANT* p) {
+    return compare(p, [](HRESULT c) { return c == VARCMP_LT; });
+}
+bool CProcessor::op_gthan(VARIANT* p) {
+    return compare(p, [](HRESULT c) { return c == VARCMP_GT; });
+}
+bool CProcessor::op_equal(VARIANT* p) {
+    return compare(p, [](HRESULT c) { return c == VARCMP_EQ; });
+}
+bool CProcessor::op_neq(VARIANT* p) {
+    return compare(p, [](HRESULT c) { return c != VARCMP_EQ; });
+}
+
+// "<=" and ">=" ask VarCmp a second time for equality, as the language's
+// reference behaviour does (an unorderable pair prints its notice twice).
+bool CProcessor::op_lethan(VARIANT* p) {
+    VARIANT* r = right_of(*this, p);
+    VARIANT* l = follow(p - 1);
+    bool b = VarCmp(l, r, 0, 0) == VARCMP_LT || VarCmp(l, r, 0, 0) == VARCMP_EQ;
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+bool CProcessor::op_gethan(VARIANT* p) {
+    VARIANT* r = right_of(*this, p);
+    VARIANT* l = follow(p - 1);
+    bool b = VarCmp(l, r, 0, 0) == VARCMP_GT || VarCmp(l, r, 0, 0) == VARCMP_EQ;
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+namespace {
+
+// Same type and same value, without conversion; objects and arrays by
+// identity.
+bool strictly_equal(const VARIANT* a, const VARIANT* b) {
+    if (a->vt != b->vt) return false;
+    switch (a->vt) {
+    case VT_EMPTY: case VT_NULL: case VT_ERROR:
+        return true;
+    case VT_DISPATCH:
+        return a->pdispVal == b->pdispVal;
+    case VT_ARRAY | VT_VARIANT:
+        return a->parray == b->parray;
+    case VT_I4: case VT_I8: case VT_UI8:
+        return a->llVal == b->llVal;
+    case VT_UI2: case VT_BOOL:
+        return a->uiVal == b->uiVal;
+    case VT_R8: case VT_DATE:
+        return a->dblVal == b->dblVal;
+    case VT_BSTR:
+        return wcscmp(BstrText(a->bstrVal), BstrText(b->bstrVal)) == 0;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool CProcessor::op_triequal(VARIANT* p) {
+    bool b = strictly_equal(follow(p - 1), right_of(*this, p));
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+bool CProcessor::op_trineq(VARIANT* p) {
+    bool b = !strictly_equal(follow(p - 1), right_of(*this, p));
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+bool CProcessor::op_is(VARIANT* p) {
+    VARIANT* l = follow(p - 1);
+    VARIANT* r = right_of(*this, p);
+    bool b = l->vt == VT_DISPATCH && r->vt == VT_DISPATCH && l->pdispVal == r->pdispVal;
+    pop_from(p - 1);
+    push_bool(*this, b);
+    return true;
+}
+
+// ++ and --: the operand (normally a variable reference) is updated in
+// place; the prefix forms give the new value, the postfix forms the old one.
+bool CProcessor::step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT)) {
+    VARIANT* x = prefix ? right_of(*this, p) : follow(p - 1);
+    _variant_t old(*x), one = integer(1), updated;
+    fn(x, &one, &updated);
+    VariantCopy(x, &updated);
+    pop_from(prefix ? p : p - 1);
+    push_value(prefix ? updated : old);
+    return true;
+}
+
+bool CProcessor::op_incR(VARIANT* p) { return step_in_place(p, true, VarAdd); }
+bool CProcessor::op_incL(VARIANT* p) { return step_in_place(p, false, VarAdd); }
+bool CProcessor::op_decR(VARIANT* p) { return step_in_place(p, true, VarSub); }
+bool CProcessor::op_decL(VARIANT* p) { return step_in_place(p, false, VarSub); }
+
+// Assignment: values above the marker, targets below it; the i-th value
+// from the top goes to the target i places below the marker. Every value is
+// read before any target is written, so a, b = b, a swaps. The targets stay
+// on the stack for the statement's end to clear.
+bool CProcessor::op_copy(VARIANT* p) {
+    size_t n = static_cast<size_t>(top() - p);
+    size_t below = static_cast<size_t>(p - base());
+    for (size_t i = 1; i <= n; i++) {
+        if (i > below || p[-static_cast<ptrdiff_t>(i)].vt != (VT_BYREF | VT_VARIANT) ||
+            p[-static_cast<ptrdiff_t>(i)].wReserved1 != VTX_NONE)
+            return raise(&CProcessor::clock_throw_invalidcopy);
+    }
+    if (n == 1) {
+        VariantCopy(p[-1].pvarVal, follow(p + 1));
+    } else if (n > 1) {
+        std::vector<_variant_t> values;
+        values.reserve(n);
+        for (size_t i = 1; i <= n; i++) values.emplace_back(*follow(p + i));
+        for (size_t i = 1; i <= n; i++)
+            VariantCopy(p[-static_cast<ptrdiff_t>(i)].pvarVal, &values[n - i]);
+    }
+    pop_from(p);
+    return true;
+}

@@ -1,0 +1,244 @@
+// The host's processor: construction over a program, the run cycle that
+// drives the clock loop and turns every way a run can stop into a result and
+// a filled error record, binding of the names the program left open, and
+// teardown.
+#include "processor.h"
+
+namespace {
+
+const handler_t* entry(const wchar_t* key) { return CProcessor::map_word(key); }
+
+// Sets a string field of the error record, freeing the old text.
+void set_text(BSTR& field, const wchar_t* text) {
+    SysFreeString(field);
+    field = SysAllocString(text);
+}
+
+}  // namespace
+
+CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_t size)
+    : m_parent(nullptr),
+      m_ext(ext),
+      m_env(env, true),
+      m_p0(program, true),
+      m_pp(program, true),
+      m_pc(0),
+      m_cdims(program->m_clo_defs),
+      m_pgdims(nullptr),
+      m_pgadims(nullptr),
+      m_mode(&CProcessor::clock_),
+      m_cc(0),
+      m_err(new Error(), false),
+      m_refc(1),
+      m_pvDispatching(nullptr),
+      m_pfDispatching(nullptr),
+      m_ppDispatching(nullptr) {
+    m_scope.reserve(size);
+    m_scope.push_back(program->m_dim_defs);
+    m_pgdims = &m_scope.front();
+    m_autodim.reserve(size);
+    m_autodim.emplace_back();
+    m_pgadims = &m_autodim.front();
+    m_with.reserve(size);
+    m_with.emplace_back(1);
+    m_onerr.reserve(size);
+    m_onerr.push_back(&CProcessor::onerr_goto0);
+    m_s.reserve(8 * size);
+    bind(program);
+}
+
+// Class_Terminate runs while every member is still intact; a failure there
+// cannot be reported to anyone and is dropped so that destruction completes.
+CProcessor::~CProcessor() {
+    // The count is back above zero while Class_Terminate runs, so that a
+    // reference taken and dropped inside it does not delete us again.
+    m_refc = 1;
+    DISPID id;
+    LPOLESTR name = const_cast<LPOLESTR>(L"class_terminate");
+    if (m_p0 && GetIDsOfNames(IID_NULL, &name, 1, 0, &id) == S_OK) {
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        _variant_t ignored;
+        try {
+            Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &ignored, nullptr, nullptr);
+        } catch (...) {
+        }
+    }
+}
+
+void CProcessor::stop_record(int scode, const wchar_t* message) {
+    Error* e = m_err;
+    e->scode = scode;
+    e->dwHelpContext = static_cast<DWORD>(m_pp->m_code[m_pc].l + 1);
+    if (message && e->wCode == 0) {
+        set_text(e->bstrSource, L"Vellum");
+        set_text(e->bstrDescription, message);
+    }
+}
+
+HRESULT CProcessor::operator()() {
+    _variant_t ground;
+    ground.wReserved1 = VTX_GROUND;
+    m_s.push_back(std::move(ground));
+
+    HRESULT thrown = S_OK;
+    try {
+        if (m_cc) {
+            for (;;) {
+                word_t& w = m_pp->m_code[m_pc++];
+                if (!(this->*m_mode)(w)) break;
+                if (--m_cc == 0) m_mode = &CProcessor::clock_throw_timeout;
+            }
+        } else {
+            for (;;) {
+                word_t& w = m_pp->m_code[m_pc++];
+                if (!(this->*m_mode)(w)) break;
+            }
+        }
+    } catch (const _com_error& e) {
+        thrown = e.Error();
+    } catch (...) {
+    }
+    --m_pc;
+
+    struct stop_t { mode_t mode; int scode; const wchar_t* message; };
+    static const stop_t stops[] = {
+        {&CProcessor::clock_throw_invalidcopy, 513, L"Invalid copy"},
+        {&CProcessor::clock_throw_toomanyarg, 514, L"Too many args"},
+        {&CProcessor::clock_throw_funcnotfound, 516, L"Function not found"},
+        {&CProcessor::clock_throw_timeout, 517, L"Timeout"},
+        {&CProcessor::clock_throw_cantgotothere, 518, L"Can't go to there"},
+        {&CProcessor::clock_throw_invalidindex, 519, L"Invalid array index"},
+        {&CProcessor::clock_throw_unexceptedend, 520, L"Unexcepted end"},
+        {&CProcessor::clock_throw_object, 521, nullptr},
+        {&CProcessor::clock_skiptoelse, 257, L"Not found 'else'"},
+        {&CProcessor::clock_skiptoendif, 258, L"Not found 'end if'"},
+        {&CProcessor::clock_skiptocase, 259, L"Not found 'case'"},
+        {&CProcessor::clock_skiptoendselect, 260, L"Not found 'end select'"},
+        {&CProcessor::clock_skiptoloop, 261, L"Not found 'loop'"},
+        {&CProcessor::clock_skiptonext, 262, L"Not found 'next'"},
+        {&CProcessor::clock_skiptocatch, 263, L"Not found 'on error catch'"},
+        {&CProcessor::clock_dispatch, 264, L"Unknown member"},
+    };
+
+    if (thrown != S_OK) {
+        stop_record(3, L"Object error");
+        return thrown;
+    }
+    for (const stop_t& s : stops) {
+        if (m_mode != s.mode) continue;
+        stop_record(s.scode, s.message);
+        return s.mode == &CProcessor::clock_throw_object ? m_err->m_hr : E_FAIL;
+    }
+    if (m_mode == &CProcessor::clock_exit) {
+        m_mode = &CProcessor::clock_;
+        return S_OK;
+    }
+    if (is_kind(m_pp->m_code[m_pc], &CProcessor::word_exit)) return S_OK;
+    if (m_scope.size() == m_scope.capacity()) {
+        stop_record(4, L"Memory over");
+    } else if (m_s.size() == m_s.capacity()) {
+        stop_record(5, L"Stack over flow");
+    } else {
+        stop_record(1, L"Runtime error");
+    }
+    return E_FAIL;
+}
+
+// Names the program itself could not resolve: procedures, classes, host
+// objects and the environment's functions and constants. Member names after
+// "." are resolved here only on host objects; everything else waits for run
+// time.
+void CProcessor::bind(CProgram* pp) {
+    std::vector<word_t>& code = pp->m_code;
+    for (size_t i = 0; i < code.size(); i++) {
+        word_t& w = code[i];
+        if (!is_kind(w, &CProcessor::word_)) continue;
+        LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
+        if (i >= 1 && is_kind(code[i - 1], &CProcessor::word_dot)) {
+            if (i < 2 || !is_kind(code[i - 2], &CProcessor::word_ext)) continue;
+            IDispatch* host = follow(&code[i - 2].v)->pdispVal;
+            DISPID id;
+            if (follow(&code[i - 2].v)->vt != VT_DISPATCH || !host ||
+                host->GetIDsOfNames(IID_NULL, &name, 1, 0, &id) != S_OK)
+                continue;
+            w.p = entry(L"@extdisp");
+            VariantClear(&w.v);
+            w.v.vt = VT_I4;
+            w.v.llVal = id;
+            code[i - 1].p = entry(L"@noop");
+            continue;
+        }
+        CProgram* parent = pp->m_parent ? pp->m_parent : pp;
+        CProgram* proc = nullptr;
+        auto f = parent->m_funcs.find(w.s);
+        if (f != parent->m_funcs.end()) {
+            proc = f->second.p;
+        } else {
+            auto g = pp->m_granpa->m_funcs.find(w.s);
+            if (g != pp->m_granpa->m_funcs.end()) proc = g->second.p;
+        }
+        if (proc) {
+            w.p = entry(L"@func");
+            VariantClear(&w.v);
+            w.v.wReserved1 = VTX_PROGRAM;
+            w.v.byref = proc;
+            continue;
+        }
+        auto c = pp->m_granpa->m_classes.find(w.s);
+        if (c != pp->m_granpa->m_classes.end()) {
+            w.p = entry(L"@class");
+            VariantClear(&w.v);
+            w.v.wReserved1 = VTX_CLASS;
+            w.v.byref = static_cast<CProgram*>(c->second);
+            continue;
+        }
+        if (m_ext) {
+            auto e = m_ext->find(w.s);
+            if (e != m_ext->end()) {
+                w.p = entry(L"@ext");
+                VariantClear(&w.v);
+                if (e->second.vt & VT_BYREF) {
+                    static_cast<VARIANT&>(w.v) = e->second;
+                } else {
+                    w.v.vt = VT_BYREF | VT_VARIANT;
+                    w.v.pvarVal = &e->second;
+                }
+                continue;
+            }
+        }
+        if (m_env) {
+            DISPID id;
+            HRESULT hr = m_env->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
+            if (hr == S_OK) {
+                w.p = entry(L"@env");
+                VariantClear(&w.v);
+                w.v.vt = VT_I4;
+                w.v.llVal = id;
+            } else if (SUCCEEDED(hr)) {
+                w.p = entry(L"@literal");
+                VariantClear(&w.v);
+                m_env->Invoke(id, IID_NULL, 0, 0, nullptr, &w.v, nullptr, nullptr);
+                w.v.wReserved1 = VTX_NONE;
+            }
+        }
+    }
+    for (auto& f : pp->m_funcs) bind(f.second.p);
+    for (auto& f : pp->m_plets) bind(f.second.p);
+    for (auto& c : pp->m_closures) bind(c);
+    for (auto& c : pp->m_classes) bind(c.second);
+}
+
+bool CProcessor::clock_(word_t& w) { return (this->*(*w.p))(w); }
+
+// A nested run on a busy processor ended; operator() puts the mode back.
+bool CProcessor::clock_exit(word_t&) { return false; }
+
+// Errors that no script handler may catch: the run stops and operator()
+// reports them.
+bool CProcessor::clock_throw_invalidcopy(word_t&) { return false; }
+bool CProcessor::clock_throw_toomanyarg(word_t&) { return false; }
+bool CProcessor::clock_throw_funcnotfound(word_t&) { return false; }
+bool CProcessor::clock_throw_timeout(word_t&) { return false; }
+bool CProcessor::clock_throw_cantgotothere(word_t&) { return false; }
+bool CProcessor::clock_throw_invalidindex(word_t&) { return false; }
+bool CProcessor::clock_throw_unexceptedend(word_t&) { return false; }
