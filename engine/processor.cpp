@@ -63,6 +63,10 @@ CProcessor::~CProcessor() {
         } catch (...) {
         }
     }
+    // Objects released with our members may hold references to us (a
+    // procedure object keeps the processor it runs on): dropping them must
+    // not start a second destruction.
+    m_refc = 0x40000000;
 }
 
 void CProcessor::stop_record(int scode, const wchar_t* message) {
