@@ -14,12 +14,13 @@ bool postfix_on_top(const CProcessor& p) {
 }  // namespace
 
 // "+" and "-" are unary at the start of an operand: after an operator or
-// any other marker, and after "," "to" "step" (where the stack top is the
-// previous value).
+// any other marker, and after "," "(" "to" "step" (where the stack top may
+// still be the value before them, as in ReDim a(-1)).
 static bool unary_sign(CProcessor& p) {
     if (p.m_s.back().wReserved1 != VTX_NONE) return !postfix_on_top(p);
     const word_t& prev = p.prev_word();
-    return CProcessor::is_kind(prev, &CProcessor::word_comma) || CProcessor::is_kind(prev, &CProcessor::word_to) ||
+    return CProcessor::is_kind(prev, &CProcessor::word_comma) || CProcessor::is_kind(prev, &CProcessor::word_parenL) ||
+           CProcessor::is_kind(prev, &CProcessor::word_to) ||
            CProcessor::is_kind(prev, &CProcessor::word_step);
 }
 

@@ -68,6 +68,20 @@ bool CProcessor::op_mod(VARIANT* p) {
     return true;
 }
 
+// The error mode of a failed division: a zero divisor is error 11, any other
+// failure keeps what the record holds; then the frame's handler decides.
+bool CProcessor::clock_throw_(word_t&) {
+    Error& e = *m_err;
+    if (e.m_hr == DISP_E_DIVBYZERO) {
+        e.wCode = 11;
+        SysFreeString(e.bstrSource);
+        e.bstrSource = SysAllocString(L"Vellum");
+        SysFreeString(e.bstrDescription);
+        e.bstrDescription = SysAllocString(L"Div by 0");
+    }
+    return (this->*m_onerr.back())();
+}
+
 bool CProcessor::op_plus1(VARIANT* p) {
     VARIANT* x = right_of(*this, p);
     _variant_t zero = integer(0), result;
