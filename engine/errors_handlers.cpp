@@ -42,12 +42,41 @@ static void pop_statement(CProcessor& p) {
 }
 
 // Goes on after the separator that ends the failing statement. A failing
-// separator (the word that reduced the statement) is that separator.
+// separator (the word that reduced the statement) is that separator. A
+// block whose header failed is not entered: its body is skipped.
 bool CProcessor::onerr_resumenext() {
     const std::vector<word_t>& code = m_pp->m_code;
+    const word_t& first = code[statement_start(code, m_pc - 1)];
     while (m_pc + 1 < code.size() && !is_separator(code[m_pc - 1])) m_pc++;
-    pop_statement(*this);
     m_mode = &CProcessor::clock_;
+    if (is(first, &CProcessor::word_case) || is(first, &CProcessor::word_caseelse)) {
+        // A case that fails counts as one that did not match.
+        size_t floor = frame_floor(*this);
+        for (size_t i = m_s.size(); i-- > floor;) {
+            if (is_marker(m_s[i], &CProcessor::stmt_case) || is_marker(m_s[i], &CProcessor::stmt_caseelse)) {
+                pop_to(*this, i);
+                push_counter(*this, VTX_SKIPTOCASE);
+                m_mode = &CProcessor::clock_skiptocase;
+                return true;
+            }
+        }
+    }
+    pop_statement(*this);
+    if (is(first, &CProcessor::word_for) || is(first, &CProcessor::word_foreach)) {
+        push_counter(*this, VTX_SKIPTONEXT);
+        m_mode = &CProcessor::clock_skiptonext;
+    } else if (is(first, &CProcessor::word_dowhile) || is(first, &CProcessor::word_dountil)) {
+        push_counter(*this, VTX_SKIPTOLOOP);
+        m_mode = &CProcessor::clock_skiptoloop;
+    } else if (is(first, &CProcessor::word_selectcase)) {
+        // An unmatched select, so that its End Select finds what it removes.
+        push_marker(*this, INST_stmt_selectcase);
+        m_s.push_back(_variant_t());
+        push_counter(*this, VTX_SKIPTOENDSELECT);
+        m_mode = &CProcessor::clock_skiptoendselect;
+    } else if (is(first, &CProcessor::word_with)) {
+        m_with.back().push_back(_variant_t());  // End With removes it
+    }
     return true;
 }
 
@@ -64,8 +93,7 @@ static size_t find_catch(CProcessor& p, size_t i) {
 // statement, so that a loop around the failure does not outlive it.
 bool CProcessor::onerr_gotocatch() {
     const std::vector<word_t>& code = m_pp->m_code;
-    size_t start = m_pc - 1;
-    while (start > 0 && !is_separator(code[start - 1])) start--;
+    size_t start = statement_start(code, m_pc - 1);
     size_t target = find_catch(*this, m_pc);
     m_onerr.back() = &CProcessor::onerr_goto0;
     if (target == npos) {

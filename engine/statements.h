@@ -94,6 +94,8 @@ bool is_block_end(const word_t& w);    // loop, wend, next, end select, end with
 // (script pages rely on "If c Then:...:End If" on one line). A one-line If
 // reaches to the end of its line, ":" included.
 
+// Index of the first word of the statement that holds word i.
+size_t statement_start(const std::vector<word_t>& code, size_t i);
 // Index of the line feed or end word that ends the line holding word i.
 size_t line_end(const std::vector<word_t>& code, size_t i);
 // Whether word i can start a statement (it is no separator and not the end).

@@ -78,6 +78,11 @@ bool is_block_end(const word_t& w) {
            is(w, &P::word_endwith);
 }
 
+size_t statement_start(const std::vector<word_t>& code, size_t i) {
+    while (i > 0 && !is_separator(code[i - 1])) i--;
+    return i;
+}
+
 size_t line_end(const std::vector<word_t>& code, size_t i) {
     while (i + 1 < code.size() && !is_line_feed(code[i]) && !is_end(code[i])) i++;
     return i;

@@ -28,7 +28,10 @@ static bool unwind(CProcessor& p, const word_t& w) {
         if (at == npos) return false;
         pop_to(p, at);
     } else if (is(w, &CProcessor::word_selectcase) || is(w, &CProcessor::word_endselect)) {
+        // A matched case's body ground, or a select still comparing cases.
         at = find_down(p, [](const VARIANT& e) { return is_ground(e); });
+        size_t waiting = find_down(p, [](const VARIANT& e) { return is_marker(e, &CProcessor::stmt_selectcase); });
+        if (waiting != npos && (at == npos || waiting > at)) at = waiting;
         if (at == npos) return false;
         pop_to(p, at);
     } else {  // With
