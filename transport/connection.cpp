@@ -15,27 +15,27 @@ const size_t k_frame_cap = 65535;
 
 } // namespace
 
-handler_t on_http(int sock, context* ctx)
+ccs_handler on_http(int sock, context* ctx)
 {
-    const handler_t done = {nullptr};
+    const ccs_handler done = {nullptr};
     int n = http_recv(sock, &ctx->hdr);
     if (http_parse(&ctx->hdr, n > 0 ? n : 0) <= 0) {
-        send_all(sock, k_bad_request, sizeof k_bad_request - 1, 0);
+        transport::send_all(sock, k_bad_request, sizeof k_bad_request - 1, 0);
         return done;
     }
     // The version header alone makes an upgrade, whatever the method.
     if (atoi(http_header(&ctx->hdr, "Sec-WebSocket-Version")) == 13) {
         if (on_ws_handshake(sock, ctx) && ws_handshake(sock, &ctx->hdr) > 0 &&
             on_ws_connect(sock, ctx))
-            return handler_t{on_frame};
+            return ccs_handler{on_frame};
         return done;
     }
-    return on_http_request(sock, ctx) ? handler_t{on_http} : done;
+    return on_http_request(sock, ctx) ? ccs_handler{on_http} : done;
 }
 
-handler_t on_frame(int sock, context* ctx)
+ccs_handler on_frame(int sock, context* ctx)
 {
-    const handler_t done = {nullptr};
+    const ccs_handler done = {nullptr};
     char buf[k_frame_cap + 1];
     uint8_t op = 0;
     int n = ws_recv(sock, buf, k_frame_cap, 0, &op);
@@ -45,10 +45,10 @@ handler_t on_frame(int sock, context* ctx)
 
     if (op & 8) {  // control frame; ws_recv has already answered close and ping
         if (op != WS_OP_CLOSE)
-            return handler_t{on_frame};
+            return ccs_handler{on_frame};
     } else if (op == WS_OP_TEXT || op == WS_OP_BINARY) {
         if (on_ws_data(sock, ctx, buf, len, char(op)))
-            return handler_t{on_frame};
+            return ccs_handler{on_frame};
     }
     // A close frame, a refused data frame, another opcode, or a failed read.
     on_ws_close(sock, ctx, buf, len, char(op));

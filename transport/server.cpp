@@ -24,6 +24,7 @@ namespace {
 
 const int k_threads = 40;
 const int k_slots = 256;     // slot 0: control, slot 1: listener, 2..255: clients
+const char k_thread_name[] = "ccs_worker";  // as shown by ps and debuggers
 
 // The listening socket, and the stop marker: ccs_stop sets it to -1 before it
 // sends the wake-up byte, and every worker tests it after poll returns.
@@ -50,7 +51,7 @@ bool g_sigpipe_changed = false;
 // One worker's tables, allocated once when the thread starts.
 struct table {
     pollfd pfd[k_slots];
-    handler_t handler[k_slots];
+    ccs_handler handler[k_slots];
     context ctx[k_slots];
     int count;               // slots in use, the two fixed ones included
 };
@@ -80,7 +81,7 @@ void accept_into(table* t, int lstn)
     fcntl(s, F_SETFL, fcntl(s, F_GETFL) & ~O_NONBLOCK);  // client sockets block
     int j = t->count++;
     t->pfd[j] = pollfd{s, POLLIN, 0};
-    t->handler[j] = handler_t{on_http};
+    t->handler[j] = ccs_handler{on_http};
     t->ctx[j].from = from;
     http_reset(&t->ctx[j].hdr);
     t->ctx[j].nest = nullptr;
@@ -218,6 +219,7 @@ void ccs_start(const sockaddr_in* bindto)
             errno = e;
             die("!pthread_create.\n");
         }
+        pthread_setname_np(g_tid[i], k_thread_name);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <sys/socket.h>
 
+namespace transport {
+
 int send_all(int sock, const void* data, size_t len, int flags)
 {
     const char* p = static_cast<const char*>(data);
@@ -33,3 +35,5 @@ int recv_all(int sock, void* buf, size_t len)
     }
     return len > INT_MAX ? INT_MAX : static_cast<int>(len);
 }
+
+} // namespace transport

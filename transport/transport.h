@@ -126,19 +126,19 @@ typedef struct context {
 
 // A connection's state is the handler to call when its socket is next
 // readable; a handler returns the next one, or one whose fn is null to close.
-typedef struct handler_t handler_t;
-struct handler_t {
-    handler_t (*fn)(int sock, context* ctx);
+typedef struct ccs_handler ccs_handler;
+struct ccs_handler {
+    ccs_handler (*fn)(int sock, context* ctx);
 };
 
 // Waiting for a request head: answers a bad head with 400, a head with
 // "Sec-WebSocket-Version: 13" by the upgrade chain, anything else through
 // on_http_request.
-handler_t on_http(int sock, context* ctx);
+ccs_handler on_http(int sock, context* ctx);
 
 // WebSocket connection: reads one frame and hands text and binary messages to
 // on_ws_data; a close, a refused frame or a failed read ends the connection.
-handler_t on_frame(int sock, context* ctx);
+ccs_handler on_frame(int sock, context* ctx);
 
 // Opens the listening socket on bindto, builds the loopback control
 // connection and starts the worker threads. Any failure prints a message on

@@ -41,7 +41,7 @@ int ws_handshake(int sock, const http* hdr)
                      "Connection: Upgrade\r\n"
                      "Upgrade: websocket\r\n"
                      "Sec-WebSocket-Accept: %s\r\n\r\n", accept);
-    return send_all(sock, reply, size_t(n), 0);
+    return transport::send_all(sock, reply, size_t(n), 0);
 }
 
 int ws_send(int sock, const void* data, uint64_t len, int send_flags,
@@ -69,11 +69,11 @@ int ws_send(int sock, const void* data, uint64_t len, int send_flags,
     // The header is held back until the payload follows, so that the two
     // sends leave as one segment instead of the payload waiting for the
     // peer's delayed acknowledgement of the header.
-    int r = send_all(sock, head, h, send_flags | (len ? MSG_MORE : 0));
+    int r = transport::send_all(sock, head, h, send_flags | (len ? MSG_MORE : 0));
     if (r <= 0)
         return r;
     if (!mask)
-        return send_all(sock, data, size_t(len), send_flags);
+        return transport::send_all(sock, data, size_t(len), send_flags);
 
     uint8_t* copy = static_cast<uint8_t*>(malloc(len ? size_t(len) : 1));
     if (!copy) {
@@ -83,7 +83,7 @@ int ws_send(int sock, const void* data, uint64_t len, int send_flags,
     const uint8_t* src = static_cast<const uint8_t*>(data);
     for (uint64_t i = 0; i < len; ++i)
         copy[i] = src[i] ^ mask[i % 4];
-    r = send_all(sock, copy, size_t(len), send_flags);
+    r = transport::send_all(sock, copy, size_t(len), send_flags);
     free(copy);
     return r;
 }
@@ -93,7 +93,7 @@ int ws_recv(int sock, char* buf, size_t cap, int /*unused*/, uint8_t* opcode)
     if (opcode)
         *opcode = 0;
     uint8_t head[2];
-    int r = recv_all(sock, head, 2);
+    int r = transport::recv_all(sock, head, 2);
     if (r <= 0)
         return r;
     if (!(head[0] & 0x80))
@@ -103,7 +103,7 @@ int ws_recv(int sock, char* buf, size_t cap, int /*unused*/, uint8_t* opcode)
     uint8_t marker = head[1] & 0x7F;
     size_t extra = (marker == 127 ? 8 : marker == 126 ? 2 : 0) + (masked ? 4 : 0);
     uint8_t ext[12];
-    if (extra && (r = recv_all(sock, ext, extra)) <= 0)
+    if (extra && (r = transport::recv_all(sock, ext, extra)) <= 0)
         return r;
 
     uint64_t len = marker;
@@ -120,7 +120,7 @@ int ws_recv(int sock, char* buf, size_t cap, int /*unused*/, uint8_t* opcode)
 
     if (len > cap || len > INT_MAX)
         return WS_REFUSED;  // the payload stays unread
-    if (len && (r = recv_all(sock, buf, size_t(len))) <= 0)
+    if (len && (r = transport::recv_all(sock, buf, size_t(len))) <= 0)
         return r;
     buf[len] = 0;
     if (key)
@@ -153,7 +153,7 @@ int ws_upgrade(int sock, const char* path, const char* host, const char* extra,
                      "%s\r\n", path, host, key, 13, extra ? extra : "");
     if (n < 0 || size_t(n) >= sizeof request)
         return -1;  // a cut request would be malformed
-    if (send_all(sock, request, size_t(n), 0) <= 0)
+    if (transport::send_all(sock, request, size_t(n), 0) <= 0)
         return -1;
 
     http_reset(hdr);

@@ -11,7 +11,7 @@ namespace {
 
 enum next_t { CLOSE, HTTP, FRAME };
 
-next_t next_of(handler_t h)
+next_t next_of(ccs_handler h)
 {
     if (h.fn == on_http) return HTTP;
     if (h.fn == on_frame) return FRAME;

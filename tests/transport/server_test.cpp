@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -37,12 +38,16 @@ bool port_free()
     return ok;
 }
 
-int threads_now()
+// Worker threads of the server now running in this process.
+int workers_now()
 {
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
+        while (dirent* e = readdir(d)) {
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            n += std::getline(comm, name) && name == "ccs_worker";
+        }
         closedir(d);
     }
     return n;
@@ -130,11 +135,10 @@ TEST_F(ServerDeathTest, APortInUseEndsTheProcessWithTheBindMessage)
 
 TEST_F(Server, ManyConnectionsAtOnceAreAllServedAndStopJoinsEveryThread)
 {
-    const int before = threads_now();
     g_hooks.http_request = reply_with_target;
     sockaddr_in a = address(INADDR_LOOPBACK);
     ccs_start(&a);
-    EXPECT_EQ(threads_now(), before + 40);
+    EXPECT_EQ(workers_now(), 40);
 
     clients c;
     const int n = 300;
@@ -147,7 +151,7 @@ TEST_F(Server, ManyConnectionsAtOnceAreAllServedAndStopJoinsEveryThread)
                   "HTTP/1.0 200 OK\r\n\r\n/" + std::to_string(k) + " " + local_text(c.fds[k]));
 
     ccs_stop();
-    EXPECT_EQ(threads_now(), before);
+    EXPECT_EQ(workers_now(), 0);
 }
 
 // The control connection of the any-address goes through loopback, and a
