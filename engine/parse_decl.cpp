@@ -2,6 +2,7 @@
 // array bounds), Const and ReDim. Apart from an initialiser and ReDim they
 // leave no words: they fill the body's slot and constant tables.
 #include <climits>
+#include <limits>
 #include <cwchar>
 #include <string>
 
@@ -86,9 +87,12 @@ const wchar_t* CProgram::parse_dim_array(const wchar_t* t, size_t n) {
     }
     if (n == 1 && *t == L',') return t + n;
     // A bound is a literal integer; any other token reads as 0.
+    // Tokens hold no sign, so the bound is never negative; a count that does
+    // not fit saturates and the array is then refused as too large.
     const unsigned long long upper = static_cast<unsigned long long>(wcstoll(std::wstring(t, n).c_str(), nullptr, 10));
+    const ULONG most = std::numeric_limits<ULONG>::max();
     SAFEARRAYBOUND bound;
-    bound.cElements = upper >= ULONG_MAX ? ULONG_MAX : static_cast<ULONG>(upper + 1);
+    bound.cElements = upper >= most ? most : static_cast<ULONG>(upper + 1);
     bound.lLbound = 0;
     parse_dim_array_sab.push_back(bound);
     return t + n;
