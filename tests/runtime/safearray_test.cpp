@@ -90,7 +90,9 @@ TEST(SafeArray, CopyIsDeep) {
         EXPECT_NE(c[2].parray, e[2].parray);
         EXPECT_NE(Elements(c[2].parray)[0].bstrVal, Elements(e[2].parray)[0].bstrVal);
 
-        *Elements(c[2].parray) = _variant_t(1LL).Detach();  // changing the copy ...
+        VARIANT* changed = Elements(c[2].parray);  // changing the copy ...
+        VariantClear(changed);
+        *changed = _variant_t(1LL).Detach();
         EXPECT_EQ(TextOf(Elements(e[2].parray)[0]), L"deep");  // ... leaves the source
     }
     EXPECT_EQ(obj.m_refc, 2u);  // destroying the copy released exactly its reference
