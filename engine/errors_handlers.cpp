@@ -11,10 +11,15 @@
 using namespace stmt;
 
 // Leaves the call frame on top: its block frames, its return markers and
-// its per-call stacks; execution is back at the call in the caller.
+// its per-call stacks; execution is back at the call in the caller. A frame
+// that a host or another object opened by calling into this processor is a
+// boundary: its "caller" is the procedure itself, resting on its end word,
+// and a handler of the finished run below it must not take the error.
 static bool leave_call(CProcessor& p) {
     size_t base = procedure_base(p);
     if (base == npos || base < 2 || kind(p.m_s[base - 2]) != VTX_POFORRETURN) return false;
+    CProgram* back = static_cast<CProgram*>(p.m_s[base - 2].byref);
+    if (back == p.m_pp && index_of(p.m_s[base - 1]) + 1 == back->m_code.size()) return false;
     p.m_pc = index_of(p.m_s[base - 1]);
     p.m_pp = static_cast<CProgram*>(p.m_s[base - 2].byref);
     pop_to(p, base - 2);
