@@ -44,12 +44,20 @@ HRESULT VarRound(LPVARIANT in, int cDecimals, LPVARIANT res) {
         case VT_R8: break;
         default: IMPLEMENT_HERE("VarRound", in->vt); return E_INVALIDARG;
     }
+    constexpr double kTwo63 = 9223372036854775808.0;
     double scaled = in->dblVal;
-    for (int i = 0; i < cDecimals; i++) scaled *= 10;
+    // Zero stays zero however far it is scaled, and a nonzero value passes
+    // 2^63 within a few hundred steps: neither needs every one of a huge
+    // count of decimals.
+    for (int i = 0; i < cDecimals && scaled != 0 && std::fabs(scaled) < kTwo63; i++) scaled *= 10;
+    if (scaled == 0) {
+        SetR8(res, 0.0);
+        return S_OK;
+    }
     // From 2^52 up every double is a whole number, so a scaled value this
     // large has nothing left to round; the integer step below could not hold
     // it. Such values, and infinities and NaN, come back unchanged.
-    if (!(std::fabs(scaled) < 9223372036854775808.0)) {
+    if (!(std::fabs(scaled) < kTwo63)) {
         SetR8(res, in->dblVal);
         return S_OK;
     }
