@@ -1,0 +1,174 @@
+// Application and its Contents: values that every page and WebSocket script
+// shares for the life of the module. Application(k) is Contents(k).
+//
+// Only plain values are kept. A script object (class instance, closure,
+// procedure object), a library or page object, or an array holding one
+// belongs to the engine and thread of the page that made it: kept here it
+// would be used after that engine is gone, or by two threads at once.
+// Storing one is a script error ("Type mismatch").
+#include <cmath>
+#include <cwchar>
+
+#include "arbor.h"
+
+namespace {
+
+// 0 empty, 1 null, 2 boolean, 3 integer, 4 double, 5 date, 6 string,
+// 7 anything else.
+int kind(const VARIANT& v) {
+    switch (v.vt) {
+    case VT_EMPTY: return 0;
+    case VT_NULL: return 1;
+    case VT_BOOL: return 2;
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8:
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8:
+        return 3;
+    case VT_R4: case VT_R8: return 4;
+    case VT_DATE: return 5;
+    case VT_BSTR: return 6;
+    default: return 7;
+    }
+}
+
+long double number(const VARIANT& v) {
+    switch (v.vt) {
+    case VT_I1: return v.cVal;
+    case VT_I2: return v.iVal;
+    case VT_I4: return v.lVal;
+    case VT_I8: return v.llVal;
+    case VT_UI1: return v.bVal;
+    case VT_UI2: return v.uiVal;
+    case VT_UI4: return v.ulVal;
+    case VT_UI8: return v.ullVal;
+    case VT_R4: return v.fltVal;
+    default: return v.dblVal;
+    }
+}
+
+bool holds_object(const VARIANT& v) {
+    if ((v.vt & VT_TYPEMASK) == VT_DISPATCH || (v.vt & VT_TYPEMASK) == VT_UNKNOWN) return true;
+    if (v.vt == (VT_BYREF | VT_VARIANT)) return v.pvarVal && holds_object(*v.pvarVal);
+    if ((v.vt & VT_ARRAY) && (v.vt & VT_TYPEMASK) == VT_VARIANT && !(v.vt & VT_BYREF) &&
+        v.parray) {
+        VARIANT* data = nullptr;
+        if (FAILED(SafeArrayAccessData(v.parray, reinterpret_cast<void**>(&data)))) return true;
+        bool found = false;
+        for (ULONG i = 0, n = SafeArrayElementCount(v.parray); i < n && !found; ++i)
+            found = holds_object(data[i]);
+        SafeArrayUnaccessData(v.parray);
+        return found;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool KeyLess::operator()(const _variant_t& l, const _variant_t& r) const {
+    // Integers and doubles are one kind to the script (1 and 1.0 are the
+    // same key); long double holds every 64-bit integer exactly.
+    int kl = kind(l), kr = kind(r);
+    if (kl == 4) kl = 3;
+    if (kr == 4) kr = 3;
+    if (kl != kr) return kl < kr;
+    switch (kl) {
+    case 0: case 1: return false;
+    case 2: return (l.boolVal != 0) < (r.boolVal != 0);
+    case 3: {
+        // NaN sorts before every number, so the order stays strict.
+        long double a = number(l), b = number(r);
+        if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && !std::isnan(b);
+        return a < b;
+    }
+    case 5: return l.date < r.date;
+    case 6: {
+        const wchar_t* a = l.bstrVal ? l.bstrVal : L"";
+        const wchar_t* b = r.bstrVal ? r.bstrVal : L"";
+        size_t na = l.bstrVal ? SysStringLen(l.bstrVal) : 0;
+        size_t nb = r.bstrVal ? SysStringLen(r.bstrVal) : 0;
+        int c = wmemcmp(a, b, na < nb ? na : nb);
+        return c != 0 ? c < 0 : na < nb;
+    }
+    default:
+        // Objects are refused as keys; anything else left (arrays) orders
+        // by tag, then by its storage, so the order stays strict.
+        if (l.vt != r.vt) return l.vt < r.vt;
+        return l.llVal < r.llVal;
+    }
+}
+
+// ---- Contents ----------------------------------------------------------------
+
+HRESULT Contents::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+    if (cNames && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"Count") == 0) {
+        *rgDispId = DISPID_COUNT;
+        return S_OK;
+    }
+    return no_member(rgszNames, cNames, __LINE__);
+}
+
+HRESULT Contents::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+                         VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
+    if (dispIdMember == DISPID_COUNT) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (pVarResult) {
+            pVarResult->vt = VT_I8;
+            pVarResult->llVal = static_cast<long long>(m_map.size());
+        }
+        return S_OK;
+    }
+    if (dispIdMember != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
+
+    VARIANT* key = arg(pDispParams, 1);
+    if (!key) return DISP_E_BADPARAMCOUNT;
+    if (holds_object(*key))
+        return refuse(pExcepInfo, HR_TYPEMISMATCH, 13, L"Type mismatch");
+    if (wFlags == DISPATCH_PROPERTYPUT) {
+        VARIANT* value = arg(pDispParams, 2);
+        if (!value) return DISP_E_BADPARAMCOUNT;
+        if (holds_object(*value))
+            return refuse(pExcepInfo, HR_TYPEMISMATCH, 13, L"Type mismatch");
+        // Copies are made outside the lock; only the map is touched inside.
+        _variant_t k(*key), v(*value);
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_map[std::move(k)] = std::move(v);
+        return S_OK;
+    }
+    _variant_t k(*key), copy;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        VariantCopy(&copy, &m_map[std::move(k)]);
+    }
+    if (pVarResult) *pVarResult = copy.Detach();
+    return S_OK;
+}
+
+// ---- Application -------------------------------------------------------------
+
+Application::Application() : m_pCtnts(new Contents) {}
+Application::~Application() { m_pCtnts->Release(); }
+
+HRESULT Application::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
+                                   DISPID* rgDispId) {
+    if (cNames && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"Contents") == 0) {
+        *rgDispId = DISPID_CONTENTS;
+        return S_OK;
+    }
+    return no_member(rgszNames, cNames, __LINE__);
+}
+
+HRESULT Application::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                            DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                            UINT* puArgErr) {
+    if (dispIdMember == DISPID_VALUE)
+        return m_pCtnts->Invoke(DISPID_VALUE, riid, lcid, wFlags, pDispParams, pVarResult,
+                                pExcepInfo, puArgErr);
+    if (dispIdMember == DISPID_CONTENTS) {
+        if (pVarResult) {
+            m_pCtnts->AddRef();
+            pVarResult->vt = VT_DISPATCH;
+            pVarResult->pdispVal = m_pCtnts;
+        }
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}

@@ -1,0 +1,280 @@
+// The page server module ARBOR.so: its component object, the objects every
+// page shares, the page objects scripts see, print pages and WebSocket units.
+//
+// Threads: the transport calls the request callbacks on 40 worker threads.
+// Everything made for one request or connection stays on the thread that
+// serves it. Shared by all threads are g_oServer, g_oApplication (with its
+// Contents) and the host's library factory: their counts change atomically
+// and the Contents map is guarded by its own lock.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plinth.h"
+#include "transport.h"
+#include "vellum.h"
+
+// ---- The component and the module (module.cpp) -----------------------------
+
+// Calling it, by any member, runs one life of the server in the foreground.
+class Arbor : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+    virtual ~Arbor() = default;
+
+    ULONG m_refc = 1;
+};
+
+// The one factory of the module; static, so its count never reaches zero in
+// balanced use. Any thread that activates the module may use it.
+class CFactory : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
+    HRESULT LockServer(BOOL fLock) override;
+    virtual ~CFactory() = default;
+
+    std::atomic<ULONG> m_refc{1};
+};
+
+// Load and unload work of the module: fetches the host's library factory.
+struct Dll {
+    Dll();
+    ~Dll();
+};
+
+// The host program's library factory, or null when the host offers none.
+// Script pages and WebSocket scripts make their library object from it.
+extern IClassFactory* CFVBScript;
+
+extern "C" void on_start(sockaddr_in* bindto);
+extern "C" void on_stop();
+
+// ---- Page objects (server_objects.cpp, application.cpp, response.cpp,
+// client.cpp) -----------------------------------------------------------------
+
+// What every page object shares: no interfaces to ask for, no type
+// information. Derived classes supply the count, the names and the calls.
+class PageObject : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    virtual ~PageObject() = default;
+};
+
+// A page object with a plain count: it belongs to one request's thread.
+class LocalObject : public PageObject {
+public:
+    ULONG AddRef() override;
+    ULONG Release() override;
+    ULONG m_refc = 1;
+};
+
+// A page object shared by all threads: the count changes atomically. The
+// module's shared objects are static, so balanced use never brings them to 0.
+class SharedObject : public PageObject {
+public:
+    ULONG AddRef() override;
+    ULONG Release() override;
+    std::atomic<ULONG> m_refc{1};
+};
+
+// Server, Session and Request have no members yet: every name prints the
+// notice and fails.
+class Server : public SharedObject {
+public:
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+};
+
+class Session : public LocalObject {
+public:
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+};
+
+class Request : public LocalObject {
+public:
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+};
+
+// Orders keys kind first (empty, null, booleans, numbers, dates, strings,
+// anything else), then by value within a kind, so that a number key and a
+// string key never compare equal or out of order.
+struct KeyLess {
+    bool operator()(const _variant_t& l, const _variant_t& r) const;
+};
+
+// Values kept for the life of the module. Every map operation runs under
+// m_lock. Only plain values are kept (no objects, no arrays holding
+// objects): an object made by one page's engine would outlive that engine
+// or be used by two threads at once.
+class Contents : public SharedObject {
+public:
+    enum : DISPID { DISPID_COUNT = 1 };
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+
+    std::mutex m_lock;
+    std::map<_variant_t, _variant_t, KeyLess> m_map;  // guarded by m_lock
+};
+
+class Application : public SharedObject {
+public:
+    enum : DISPID { DISPID_CONTENTS = 1 };
+    Application();
+    ~Application() override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+
+    Contents* m_pCtnts;
+};
+
+// Collects a script page's output; WriteBlock(n) appends literal block n.
+class Response : public LocalObject {
+public:
+    enum : DISPID { DISPID_WRITEBLOCK = 1, DISPID_WRITE = 2 };
+    explicit Response(const std::vector<std::wstring>& blocks) : soto(blocks) {}
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+
+    std::wstring resbuf;
+    const std::vector<std::wstring>& soto;
+};
+
+// A WebSocket connection as its script sees it: Send(v) sends one text frame.
+class Client : public LocalObject {
+public:
+    enum : DISPID { DISPID_SEND = 1 };
+    explicit Client(int sock) : m_sock(sock) {}
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+
+    int m_sock;
+};
+
+extern Server g_oServer;
+extern Application g_oApplication;
+extern CFactory g_oFactory;
+
+// ---- Shared helpers (support.cpp) --------------------------------------------
+
+// Failure codes of our own script errors (the runtime names only a few).
+constexpr HRESULT HR_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT HR_BADINDEX = static_cast<HRESULT>(0x8002000Bu);
+
+// Argument n (1 = the first in script order) of a call, a by-reference
+// variant followed once; null when the call passed fewer.
+VARIANT* arg(DISPPARAMS* dp, UINT n);
+// Appends the text of v, or "VARIANT:0x<tag>[0x<raw>]" when v has none.
+void append_text(std::wstring& out, const VARIANT* v);
+// Text of an object's default member, when it yields a string.
+bool default_text(IDispatch* p, std::wstring& out);
+// Fails a call with a script error of our own: code and description go to
+// the caller's error record when it passed one.
+HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text);
+// The unknown-member answer of the page objects: notice, then failure.
+HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line);
+
+// "wwwroot/" plus the target less its first character, or bare "wwwroot/"
+// when the target holds "..". False when that does not fit in path.
+enum { PATH_MAX_BYTES = 256 };
+bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
+// "a.b.c.d:port" of a peer.
+void peer_text(const sockaddr_in& from, char (&text)[22]);
+// Reads f to its end and closes it; the text decoded from UTF-8 (empty
+// when the bytes are not UTF-8).
+std::wstring read_text(FILE* f);
+// Sends all of data, ignoring failures (the connection closes after it).
+void send_all(int sock, const void* data, size_t len);
+void send_text(int sock, const char* text);
+// UTF-8 of a wide text (up to its first zero character).
+std::string utf8(const std::wstring& text);
+// The error line of a failed run on standard error.
+void report_failure(HRESULT hr, CProcessor& processor);
+
+// ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp) -------------------
+
+extern "C" int on_http_request(int sock, context* ctx);
+int on_http_request_arb(int sock, context* ctx, FILE* f);
+int on_http_request_pip(int sock, context* ctx, FILE* f);
+
+// The split of a script page into literal blocks (one more than code
+// blocks) and the one-line script that writes them in turn.
+void split_page(const std::wstring& text, std::vector<std::wstring>& soto,
+                std::vector<std::wstring>& naka);
+std::wstring translate_page(const std::vector<std::wstring>& soto,
+                            const std::vector<std::wstring>& naka);
+
+// ---- Print pages (print_page.cpp, decorations.cpp) ---------------------------
+
+class PippinPage : public IDispatch {
+public:
+    enum PMODE { PM_NONE = 0, PM_CRLF = 1 };
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+    virtual ~PippinPage() = default;
+
+    std::wstring resbuf;
+    ULONG m_refc = 1;
+    PMODE m_pmode = PM_CRLF;
+};
+
+// Makes the decoration object of a PippinPage member (LINK, IMG, RED ...
+// RIGHT) from the call's first argument; fails the call when the argument
+// is missing or of the wrong kind.
+HRESULT make_decoration(DISPID id, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* e);
+
+// ---- WebSocket script connections (websocket_unit.cpp) -----------------------
+
+extern "C" int on_ws_handshake(int sock, context* ctx);
+extern "C" int on_ws_connect(int sock, context* ctx);
+extern "C" int on_ws_data(int sock, context* ctx, char* buf, size_t len, char opcode);
+extern "C" void on_ws_close(int sock, context* ctx, char* buf, size_t len, char opcode);

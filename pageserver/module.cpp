@@ -1,0 +1,102 @@
+// The module: its shared objects, its factory, the Arbor object whose call
+// runs the server in the foreground, and the load step that fetches the
+// host program's library factory.
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cwchar>
+
+#include "arbor.h"
+
+// Built in this order when the module is loaded, destroyed in reverse.
+Server g_oServer;
+Application g_oApplication;
+CFactory g_oFactory;
+IClassFactory* CFVBScript = nullptr;
+static Dll g_oDll;
+
+// ---- Load and unload ---------------------------------------------------------
+
+Dll::Dll() {
+    HMODULE self = GetModuleHandleW(nullptr);
+    auto entry = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(self, "DllGetClassObject"));
+    if (!entry) return;
+    // The host reads the name it is asked for from the pointer's old value.
+    void* p = const_cast<wchar_t*>(L"VBScript");
+    if (SUCCEEDED(entry(CLSID_NULL, IID_IClassFactory, &p)))
+        CFVBScript = static_cast<IClassFactory*>(p);
+}
+
+Dll::~Dll() {
+    if (CFVBScript) CFVBScript->Release();
+    CFVBScript = nullptr;
+}
+
+// ---- Exported entry points ---------------------------------------------------
+
+// Every class name yields the one factory.
+HRESULT DllGetClassObject(REFCLSID, REFIID, LPVOID* ppv) {
+    if (!ppv) return E_INVALIDARG;
+    g_oFactory.AddRef();
+    *ppv = static_cast<IClassFactory*>(&g_oFactory);
+    return S_OK;
+}
+
+HRESULT DllCanUnloadNow() { return S_FALSE; }
+
+// ---- CFactory ----------------------------------------------------------------
+
+HRESULT CFactory::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
+ULONG CFactory::AddRef() { return ++m_refc; }
+ULONG CFactory::Release() { return --m_refc; }
+
+HRESULT CFactory::CreateInstance(IUnknown*, REFIID, void** ppvObject) {
+    if (!ppvObject) return E_INVALIDARG;
+    *ppvObject = static_cast<IDispatch*>(new Arbor);
+    return S_OK;
+}
+
+HRESULT CFactory::LockServer(BOOL fLock) {
+    if (fLock) ++m_refc;
+    else --m_refc;
+    return S_OK;
+}
+
+// ---- Arbor -------------------------------------------------------------------
+
+HRESULT Arbor::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
+ULONG Arbor::AddRef() { return ++m_refc; }
+ULONG Arbor::Release() {
+    ULONG n = --m_refc;
+    if (n == 0) delete this;
+    return n;
+}
+HRESULT Arbor::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT Arbor::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT Arbor::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+
+// One server life: start, wait for a line (or the end) of standard input,
+// stop. The calling script stays blocked the whole time.
+HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+    sockaddr_in bindto{};
+    bindto.sin_family = AF_INET;
+    bindto.sin_port = htons(8000);
+    bindto.sin_addr.s_addr = 0;
+    on_start(&bindto);
+    usleep(10000);
+    char addr[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &bindto.sin_addr, addr, sizeof addr);
+    wprintf(L"bindto: %s:%d.\n", addr, ntohs(bindto.sin_port));
+    wprintf(L"Press ENTER to stop server.\n");
+    fflush(stdout);
+    fgetc(stdin);
+    wprintf(L"stopping server...\n");
+    fflush(stdout);
+    on_stop();
+    return S_OK;
+}
+
+// ---- What the transport expects around its start and stop --------------------
+
+extern "C" void on_start(sockaddr_in* bindto) { ccs_start(bindto); }
+extern "C" void on_stop() { ccs_stop(); }

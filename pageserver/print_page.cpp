@@ -1,0 +1,116 @@
+// Print pages (.pip): the whole file is a script whose only environment is
+// a PippinPage. `print` (or "?") appends a line; the ";" member yields a
+// marker that keeps that print from ending its line; the decoration members
+// wrap text in HTML. The run is limited to 10,000 words, and a page that
+// runs out is still sent, with "[!Script Timeout]" after its output.
+#include <cwchar>
+
+#include "arbor.h"
+
+namespace {
+
+enum : DISPID {
+    DISPID_PRINT = 1,
+    DISPID_SEMI = 2,
+    DISPID_LINK = 3,
+    DISPID_IMG = 4,
+};
+
+struct member_t { const wchar_t* name; DISPID id; };
+const member_t k_members[] = {
+    {L"print", DISPID_PRINT}, {L"?", DISPID_PRINT}, {L";", DISPID_SEMI},
+    {L"LINK", DISPID_LINK},   {L"IMG", DISPID_IMG},
+    {L"RED", 101},   {L"GREEN", 102},  {L"BLUE", 103},
+    {L"SMALL", 201}, {L"LARGE", 202},
+    {L"LEFT", 301},  {L"CENTER", 302}, {L"RIGHT", 303},
+};
+
+const wchar_t k_backspace = 8;
+const size_t k_word_budget = 10000;
+const int k_timeout = 517;  // the engine's code for a spent word budget
+
+}  // namespace
+
+HRESULT PippinPage::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
+ULONG PippinPage::AddRef() { return ++m_refc; }
+ULONG PippinPage::Release() {
+    ULONG n = --m_refc;
+    if (n == 0) delete this;
+    return n;
+}
+HRESULT PippinPage::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT PippinPage::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+
+HRESULT PippinPage::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
+                                  DISPID* rgDispId) {
+    if (!cNames || !rgszNames || !rgszNames[0]) return E_FAIL;
+    for (const member_t& m : k_members)
+        if (wcscasecmp(rgszNames[0], m.name) == 0) return *rgDispId = m.id, S_OK;
+    return E_FAIL;
+}
+
+HRESULT PippinPage::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
+                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
+    switch (dispIdMember) {
+    case DISPID_PRINT: {
+        UINT n = pDispParams ? pDispParams->cArgs : 0;
+        for (UINT i = 1; i <= n; ++i) {
+            VARIANT* v = arg(pDispParams, i);
+            if (v->vt == VT_BSTR && v->bstrVal && v->bstrVal[0] == k_backspace)
+                m_pmode = PM_NONE;
+            else
+                append_text(resbuf, v);
+        }
+        if (m_pmode == PM_CRLF) resbuf += L"\r\n";
+        else m_pmode = PM_CRLF;
+        return S_OK;
+    }
+    case DISPID_SEMI:
+        if (pVarResult) {
+            const wchar_t marker[] = {k_backspace, 0};
+            pVarResult->vt = VT_BSTR;
+            pVarResult->bstrVal = SysAllocString(marker);
+        }
+        return S_OK;
+    default:
+        if (dispIdMember == DISPID_LINK || dispIdMember == DISPID_IMG ||
+            (dispIdMember > 100 && dispIdMember < 400))
+            return make_decoration(dispIdMember, pDispParams, pVarResult, pExcepInfo);
+        return E_FAIL;
+    }
+}
+
+int on_http_request_pip(int sock, context*, FILE* f) {
+    std::wstring text = read_text(f);
+    PippinPage page;
+    CExtension ext;
+    bool ok;
+
+    CoInitializeEx(nullptr, 2);
+    {
+        const wchar_t* source = text.c_str();
+        CProgram program(source, &CProgram::parse_, nullptr);
+        CProcessor processor(&program, &page, &ext, 256);
+        processor.m_cc = k_word_budget;
+        HRESULT hr = processor();
+        ok = SUCCEEDED(hr);
+        if (!ok && processor.m_err->scode == k_timeout) {
+            page.resbuf += L"[!Script Timeout]";
+            ok = true;
+        }
+        if (!ok) report_failure(hr, processor);
+    }
+    CoUninitialize();
+
+    if (!ok) {
+        send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
+        return 0;
+    }
+    std::string body = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xEF\xBB\xBF";
+    body += utf8(L"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
+                 L"</head>\r\n<body>\r\n<pre>");
+    body += utf8(page.resbuf);
+    body += "</pre>\r\n</body>\r\n</html>";
+    send_all(sock, body.data(), body.size());
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Helpers the pages and page objects share: call arguments, text of values,
+// script errors of our own, paths under the document root, files and
+// sockets.
+#include <sys/socket.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "arbor.h"
+
+VARIANT* arg(DISPPARAMS* dp, UINT n) {
+    if (!dp || n == 0 || dp->cArgs < n || !dp->rgvarg) return nullptr;
+    VARIANT* v = &dp->rgvarg[dp->cArgs - n];
+    return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v;
+}
+
+void append_text(std::wstring& out, const VARIANT* v) {
+    _variant_t text;
+    if (SUCCEEDED(VariantChangeType(&text, v, 0, VT_BSTR))) {
+        if (text.bstrVal) out.append(text.bstrVal, SysStringLen(text.bstrVal));
+        return;
+    }
+    wchar_t raw[48];
+    swprintf(raw, sizeof raw / sizeof raw[0], L"VARIANT:0x%x[0x%llx]", (unsigned)v->vt,
+             (unsigned long long)v->llVal);
+    out += raw;
+}
+
+bool default_text(IDispatch* p, std::wstring& out) {
+    if (!p) return false;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    _variant_t result;
+    if (FAILED(p->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr,
+                         nullptr)))
+        return false;
+    if (result.vt != VT_BSTR) return false;
+    if (result.bstrVal) out.append(result.bstrVal, SysStringLen(result.bstrVal));
+    return true;
+}
+
+HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text) {
+    if (e) {
+        e->wCode = code;
+        SysFreeString(e->bstrSource);
+        e->bstrSource = SysAllocString(L"Arbor");
+        SysFreeString(e->bstrDescription);
+        e->bstrDescription = SysAllocString(text);
+    }
+    return hr;
+}
+
+HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line) {
+    ImplementHere("GetIDsOfNames", "ARBOR", line,
+                  cNames && rgszNames ? static_cast<const wchar_t*>(rgszNames[0]) : L"");
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
+    const char* file = "";
+    if (target && *target) file = strstr(target, "..") ? "" : target + 1;
+    int n = snprintf(path, sizeof path, "wwwroot/%s", file);
+    return n >= 0 && static_cast<size_t>(n) < sizeof path;
+}
+
+void peer_text(const sockaddr_in& from, char (&text)[22]) {
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(&from.sin_addr.s_addr);
+    snprintf(text, sizeof text, "%d.%d.%d.%d:%d", a[0], a[1], a[2], a[3], ntohs(from.sin_port));
+}
+
+std::wstring read_text(FILE* f) {
+    std::string bytes;
+    char chunk[256];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    fclose(f);
+    size_t need = utf8_wchar(nullptr, 0, bytes.c_str());
+    if (need == 0) return std::wstring();
+    std::vector<wchar_t> text(need);
+    utf8_wchar(text.data(), need, bytes.c_str());
+    return std::wstring(text.data());
+}
+
+void send_all(int sock, const void* data, size_t len) {
+    const char* p = static_cast<const char*>(data);
+    while (len > 0) {
+        ssize_t n = send(sock, p, len, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        p += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void send_text(int sock, const char* text) { send_all(sock, text, strlen(text)); }
+
+std::string utf8(const std::wstring& text) {
+    size_t need = wchar_utf8(nullptr, 0, text.c_str());
+    std::string out(need, '\0');
+    wchar_utf8(&out[0], need, text.c_str());
+    out.resize(need ? need - 1 : 0);
+    return out;
+}
+
+void report_failure(HRESULT hr, CProcessor& processor) {
+    const wchar_t* text = processor.m_err->bstrDescription;
+    fwprintf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
+             (int)processor.m_err->dwHelpContext);
+}

@@ -1,0 +1,137 @@
+// WebSocket script connections: the target names a plain script under
+// "wwwroot". Its main program runs once when the connection opens; the
+// engine then lives as long as the connection, and every message is handed
+// to the script's public procedure on_data. A Unit is that engine with its
+// library object and host objects, kept in the connection's nest.
+#include <cwchar>
+
+#include "arbor.h"
+
+namespace {
+
+class Unit {
+public:
+    // Owns one reference to the library object made for this connection.
+    struct CVBScript {
+        IDispatch* m_pVBScript = nullptr;
+        CVBScript() {
+            CFVBScript->CreateInstance(nullptr, IID_IDispatch,
+                                       reinterpret_cast<void**>(&m_pVBScript));
+        }
+        ~CVBScript() {
+            if (m_pVBScript) m_pVBScript->Release();
+        }
+        IDispatch* operator&() { return m_pVBScript; }
+    };
+
+    // Built in this order and destroyed in reverse: the processor goes first,
+    // so the script's class_terminate still finds everything else.
+    Client m_oClient;
+    CVBScript m_oVBScript;
+    CExtension m_oExt;
+    const wchar_t* m_source;
+    CProgram m_oProgram;
+    CProcessor m_oProcessor;
+
+    Unit(int sock, const wchar_t* source)
+        : m_oClient(sock),
+          m_oExt(extension(m_oClient)),
+          m_source(source),
+          m_oProgram(m_source, &CProgram::parse_, nullptr),
+          m_oProcessor(&m_oProgram, &m_oVBScript, &m_oExt, 256) {}
+
+    static CExtension extension(Client& client) {
+        CExtension ext;
+        ext[L"Server"] = _variant_t(static_cast<IDispatch*>(&g_oServer));
+        ext[L"Application"] = _variant_t(static_cast<IDispatch*>(&g_oApplication));
+        ext[L"Client"] = _variant_t(static_cast<IDispatch*>(&client));
+        return ext;
+    }
+};
+
+const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
+
+}  // namespace
+
+extern "C" int on_ws_handshake(int sock, context* ctx) {
+    wprintf(L"on_ws_handshake\n");
+    fflush(stdout);
+    char path[PATH_MAX_BYTES];
+    FILE* f = form_path(ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "", path) ? fopen(path, "rb") : nullptr;
+    // Without the host's library no script can run: refuse before the 101.
+    if (f && CFVBScript) {
+        fclose(f);
+        return 1;
+    }
+    if (f) fclose(f);
+    send_text(sock, k_not_found);
+    return 0;
+}
+
+extern "C" int on_ws_connect(int sock, context* ctx) {
+    const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
+    char peer[22];
+    peer_text(ctx->from, peer);
+    wprintf(L"on_ws_connect: %s %s\n", peer, target);
+    fflush(stdout);
+
+    // The file may have gone since the handshake: close the connection.
+    char path[PATH_MAX_BYTES];
+    FILE* f = form_path(target, path) ? fopen(path, "rb") : nullptr;
+    if (!f || !CFVBScript) {
+        if (f) fclose(f);
+        return 0;
+    }
+    std::wstring source = read_text(f);
+
+    Unit* unit = new Unit(sock, source.c_str());
+    if (!&unit->m_oVBScript) {
+        delete unit;
+        return 0;
+    }
+    CoInitializeEx(nullptr, 0);
+    HRESULT hr = unit->m_oProcessor();
+    if (FAILED(hr)) report_failure(hr, unit->m_oProcessor);
+    CoUninitialize();
+    if (FAILED(hr)) {
+        delete unit;
+        return 0;
+    }
+    ctx->nest = unit;
+    return 1;
+}
+
+extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
+    wprintf(L"on_ws_data\n");
+    fflush(stdout);
+    Unit* unit = static_cast<Unit*>(ctx->nest);
+    if (!unit) return 0;
+
+    // The message is read as text up to its first zero byte.
+    size_t need = utf8_wchar(nullptr, 0, buf);
+    std::vector<wchar_t> text(need ? need : 1, L'\0');
+    if (need) utf8_wchar(text.data(), need, buf);
+
+    CoInitializeEx(nullptr, 0);
+    int kept = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"on_data");
+    DISPID id = DISPID_UNKNOWN;
+    if (SUCCEEDED(unit->m_oProcessor.GetIDsOfNames(IID_NULL, &name, 1, 0, &id))) {
+        _variant_t message(text.data());
+        DISPPARAMS params = {&message, nullptr, 1, 0};
+        _variant_t result;
+        HRESULT hr = unit->m_oProcessor.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
+                                               nullptr, nullptr);
+        if (FAILED(hr)) report_failure(hr, unit->m_oProcessor);
+        kept = hr == S_OK;
+    }
+    CoUninitialize();
+    return kept;
+}
+
+extern "C" void on_ws_close(int, context* ctx, char*, size_t, char) {
+    wprintf(L"on_ws_close\n");
+    fflush(stdout);
+    delete static_cast<Unit*>(ctx->nest);
+    ctx->nest = nullptr;
+}
