@@ -68,8 +68,6 @@ std::map<istring, size_t> build_ids() {
     return ids;
 }
 
-typedef HRESULT (*DllGetClassObject_t)(REFCLSID, REFIID, LPVOID*);
-
 }  // namespace
 
 const std::vector<_variant_t> VBScript::s_disps = build_disps();
@@ -125,7 +123,7 @@ HRESULT VBScript::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
     upper[n] = 0;
     HMODULE module = LoadLibraryW(upper);
     if (!module) return E_FAIL;
-    auto entry = reinterpret_cast<DllGetClassObject_t>(GetProcAddress(module, "DllGetClassObject"));
+    auto entry = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     if (!entry) return E_FAIL;
     void* p = const_cast<wchar_t*>(name);
     if (entry(CLSID_NULL, IID_IClassFactory, &p) < 0) return E_FAIL;
