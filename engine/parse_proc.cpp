@@ -5,8 +5,21 @@
 #include "program.h"
 
 namespace {
+
 bool is_line_feed(const wchar_t* t, size_t n) { return n == 1 && *t == L'\n'; }
+
+// Compiling, binding and destroying a body each take one call level per
+// enclosing body, so nesting is bounded to keep any text from exhausting
+// the stack. No script written by hand comes near it.
+const size_t kMaxNesting = 200;
+
 }  // namespace
+
+bool CProgram::nested_too_deep() const {
+    size_t depth = 0;
+    for (const CProgram* p = this; p->m_parent; p = p->m_parent) ++depth;
+    return depth + 1 >= kMaxNesting;
+}
 
 const wchar_t* CProgram::parse_property(const wchar_t* t, size_t n) {
     const istring token(t, n);
@@ -19,6 +32,12 @@ const wchar_t* CProgram::parse_property(const wchar_t* t, size_t n) {
 }
 
 const wchar_t* CProgram::parse_function(const wchar_t* t, size_t n) {
+    // A body nested too deep is not compiled: the body around it ends here
+    // and its parent goes on with the same token.
+    if (nested_too_deep()) {
+        m_parse_mode = nullptr;
+        return t;
+    }
     const wchar_t* position = t;
     if (*t == L'(') {
         // A closure: an expression that leaves one word creating it at run time.
@@ -137,6 +156,10 @@ const wchar_t* CProgram::parse_function_param_default(const wchar_t* t, size_t n
 
 const wchar_t* CProgram::parse_class(const wchar_t* t, size_t n) {
     if (is_line_feed(t, n)) return redispatch(t, n);
+    if (nested_too_deep()) {
+        m_parse_mode = nullptr;
+        return t;
+    }
     const wchar_t* position = t;
     _prog_ptr_t child(new CProgram(position, &CProgram::parse_class_name, this), false);
     m_classes.emplace(istring(t, n), child);

@@ -118,6 +118,8 @@ public:
                                 mode_t next);
     // Cuts the token that starts at `p`, counting the line feeds inside literals.
     const wchar_t* cut_token(const wchar_t* p);
+    // A child of this body would pass the nesting limit.
+    bool nested_too_deep() const;
     void bind_word(size_t index);
     void bind_child(CProgram* child);
 
