@@ -1,0 +1,270 @@
+"""Starts the real wisp with a server script in a temporary directory holding
+its own wwwroot, and talks to it over loopback with raw sockets.
+
+The server listens on the fixed port 8000, so only one runs at a time: a
+test class starts one server for its cases and stops it by closing its
+standard input. Every socket read has a timeout, so a fault shows up as a
+failure, never as a hang.
+"""
+import base64
+import hashlib
+import os
+import re
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+HOST, PORT = "127.0.0.1", 8000
+TIMEOUT = 10
+BIN = os.environ.get("WISP_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+
+OK = b"HTTP/1.0 200 OK\r\n\r\n"
+NOT_FOUND = b"HTTP/1.0 404 Not Found\r\n\r\n"
+SERVER_ERROR = b"HTTP/1.0 500 Error\r\n\r\n"
+HTML_OK = b"HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xef\xbb\xbf"
+PIP_HEAD = (b"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
+            b"</head>\r\n<body>\r\n<pre>")
+PIP_TAIL = b"</pre>\r\n</body>\r\n</html>"
+SERVER_SCRIPT = 'Set s = CreateObject("Arbor.Server")\ns()\n'
+TEXT, CLOSE = 1, 8
+
+
+def enc(x):
+    return x.encode("utf-8") if isinstance(x, str) else bytes(x)
+
+
+def page(body):
+    return HTML_OK + enc(body)
+
+
+def pip(body):
+    return HTML_OK + PIP_HEAD + enc(body) + PIP_TAIL
+
+
+def port_in_use():
+    s = socket.socket()
+    try:
+        s.settimeout(1)
+        return s.connect_ex((HOST, PORT)) == 0
+    finally:
+        s.close()
+
+
+def reset_close(s):
+    """Close with a reset so that no connection of port 8000 lingers."""
+    try:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    except OSError:
+        pass
+    s.close()
+
+
+def connect():
+    s = socket.create_connection((HOST, PORT), timeout=TIMEOUT)
+    s.settimeout(TIMEOUT)
+    return s
+
+
+def read_to_end(s):
+    data = b""
+    while True:
+        d = s.recv(65536)
+        if not d:
+            return data
+        data += d
+
+
+def exchange(request):
+    """Sends one request and returns everything until the server closes."""
+    s = connect()
+    try:
+        s.sendall(enc(request))
+        return read_to_end(s)
+    finally:
+        reset_close(s)
+
+
+def get(target):
+    return exchange("GET %s HTTP/1.0\r\n\r\n" % target)
+
+
+def client_frame(opcode, payload, mask=b"\x11\x22\x33\x44"):
+    payload = enc(payload)
+    n = len(payload)
+    head = bytes([0x80 | opcode])
+    if n < 126:
+        head += bytes([0x80 | n])
+    elif n < 65536:
+        head += bytes([0x80 | 126]) + struct.pack(">H", n)
+    else:
+        head += bytes([0x80 | 127]) + struct.pack(">Q", n)
+    return head + mask + bytes(c ^ mask[i & 3] for i, c in enumerate(payload))
+
+
+def server_frame(opcode, payload=b""):
+    payload = enc(payload)
+    n = len(payload)
+    head = bytes([0x80 | opcode])
+    if n < 126:
+        return head + bytes([n]) + payload
+    if n < 65536:
+        return head + bytes([126]) + struct.pack(">H", n) + payload
+    return head + bytes([127]) + struct.pack(">Q", n) + payload
+
+
+class WebSocket:
+    KEY = "dGhlIHNhbXBsZSBub25jZQ=="
+
+    def __init__(self, target):
+        self.s = connect()
+        self.buf = b""
+        self.s.sendall(enc("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\n"
+                           "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n" % (target, HOST, PORT, self.KEY)))
+        while b"\r\n\r\n" not in self.buf:
+            d = self.s.recv(4096)
+            if not d:
+                break
+            self.buf += d
+        head, _, self.buf = self.buf.partition(b"\r\n\r\n")
+        self.head = head + b"\r\n\r\n"
+
+    @property
+    def accepted(self):
+        return self.head.startswith(b"HTTP/1.1 101 ")
+
+    def send(self, payload, opcode=TEXT):
+        self.s.sendall(client_frame(opcode, payload))
+
+    def read(self, n):
+        while len(self.buf) < n:
+            d = self.s.recv(65536)
+            if not d:
+                raise EOFError("connection closed")
+            self.buf += d
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def frame(self):
+        """The next whole frame as the server sent it."""
+        head = self.read(2)
+        n = head[1] & 0x7F
+        ext = b""
+        if n == 126:
+            ext = self.read(2)
+            n = struct.unpack(">H", ext)[0]
+        elif n == 127:
+            ext = self.read(8)
+            n = struct.unpack(">Q", ext)[0]
+        return head + ext + self.read(n)
+
+    def closed(self):
+        """True when the server ends the connection without sending more."""
+        try:
+            rest = self.buf + read_to_end(self.s)
+        except ConnectionResetError:
+            rest = self.buf
+        return rest == b""
+
+    def close(self):
+        reset_close(self.s)
+
+
+class Server:
+    """wisp serving a temporary tree; stdout and stderr are collected."""
+
+    def __init__(self, files, script=SERVER_SCRIPT, command=None):
+        self.dir = tempfile.TemporaryDirectory(prefix="arbor-test-")
+        root = os.path.join(self.dir.name, "wwwroot")
+        os.mkdir(root)
+        for name, body in files.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(enc(body))
+        with open(os.path.join(self.dir.name, "server.vbs"), "w") as f:
+            f.write(script)
+        self.command = command or [os.path.join(os.path.abspath(BIN), "wisp"), "server.vbs"]
+        self.out = b""
+        self.err = b""
+        self.proc = None
+
+    def start(self):
+        if port_in_use():
+            raise RuntimeError("port %d is in use; another server is running" % PORT)
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        env.pop("REGISTRY", None)
+        self.proc = subprocess.Popen(self.command, cwd=self.dir.name, env=env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        self.started = threading.Event()
+        self.readers = [threading.Thread(target=self._collect, args=("out",), daemon=True),
+                        threading.Thread(target=self._collect, args=("err",), daemon=True)]
+        for t in self.readers:
+            t.start()
+        if not self.started.wait(TIMEOUT):
+            self.stop()
+            raise RuntimeError("server did not start: %r %r" % (self.out, self.err))
+
+    def _collect(self, which):
+        stream = self.proc.stdout if which == "out" else self.proc.stderr
+        while True:
+            d = stream.read1(4096) if hasattr(stream, "read1") else stream.read(1)
+            if not d:
+                return
+            setattr(self, which, getattr(self, which) + d)
+            if b"Press ENTER to stop server.\n" in self.out:
+                self.started.set()
+
+    def wait_output(self, which, pattern):
+        """Waits for a regular expression on stdout or stderr; the match or None."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            m = re.search(pattern, getattr(self, which))
+            if m:
+                return m
+            time.sleep(0.02)
+        return None
+
+    def stop(self):
+        """Closes standard input; returns the exit status (None if it had to be killed)."""
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        try:
+            rc = self.proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            rc = None
+        for t in self.readers:
+            t.join(TIMEOUT)
+        self.dir.cleanup()
+        return rc
+
+
+class ServerCase(unittest.TestCase):
+    """A test class whose cases share one server over FILES."""
+    FILES = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(cls.FILES)
+        cls.server.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        rc = cls.server.stop()
+        # The server must end by itself, with the stop line, and cleanly.
+        assert rc == 0, "server ended with %r; stderr %r" % (rc, cls.server.err)
+        assert b"stopping server...\n" in cls.server.out
+
+    def assertReplies(self, table):
+        for target, want in table:
+            with self.subTest(target=target):
+                self.assertEqual(want, get(target))

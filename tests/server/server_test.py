@@ -1,0 +1,314 @@
+"""Server tests: the real wisp serving a temporary wwwroot over loopback.
+
+    python3 server_test.py [ClassName ...]     (WISP_BIN names build/bin)
+
+Each class starts one server for its cases; classes run one after another.
+"""
+import os
+import re
+import sys
+import unittest
+
+from harness import (CLOSE, HTML_OK, NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, ServerCase,
+                     WebSocket, get, page, pip, server_frame)
+
+BLOB = bytes((i * 7 + 3) % 256 for i in range(2500))
+LONGEST = "n" * 247   # "wwwroot/" + 247 bytes + NUL fill the 256-byte path buffer
+
+
+class StaticFiles(ServerCase):
+    FILES = {
+        "hello.txt": b"hello\n",
+        "empty.txt": b"",
+        "blob.bin": BLOB,
+        "docs.arb/readme.txt": b"readme\n",
+        "UPPER.ARB": "A<%= 1 + 1 %>B",
+        LONGEST: b"longest\n",
+        "d/" + "m" * 200: b"nested\n",
+    }
+
+    def test_files_and_directories(self):
+        self.assertReplies([
+            ("/hello.txt", OK + b"hello\n"),
+            ("/empty.txt", OK),
+            ("/blob.bin", OK + BLOB),          # 1024 + 1024 + 452 bytes, NUL and CR LF included
+            ("/docs.arb/readme.txt", OK + b"readme\n"),
+            ("/UPPER.ARB", page("A2B")),
+            ("/", OK),                          # a directory opens and reads as empty
+            ("/a..b.txt", OK),                  # ".." anywhere maps to the bare root
+            ("/../server.vbs", OK),
+        ])
+
+    def test_missing_files(self):
+        self.assertReplies([
+            ("/missing.txt", NOT_FOUND),
+            ("/hello.txt?x=1", NOT_FOUND),      # the query stays in the file name
+            ("/missing.arb", NOT_FOUND),
+            ("/missing.pip", NOT_FOUND),
+        ])
+
+    def test_path_buffer_limit(self):
+        # The longest name that fits is served; one byte more is never cut to
+        # a shorter existing name nor overflows: it is not found.
+        self.assertReplies([
+            ("/" + LONGEST, OK + b"longest\n"),
+            ("/" + LONGEST + "x", NOT_FOUND),
+            ("/d/" + "m" * 200, OK + b"nested\n"),
+            ("/" + "z" * 3000, NOT_FOUND),
+        ])
+        self.assertEqual(OK + b"hello\n", get("/hello.txt"), "still serving")
+
+    def test_request_log(self):
+        get("/hello.txt")
+        self.assertIsNotNone(self.server.wait_output(
+            "out", rb"on_http_request: 127\.0\.0\.1:\d+ /hello\.txt\n"))
+
+
+class ScriptPages(ServerCase):
+    FILES = {
+        "basic.arb": "A<%x = 1%>B<%=x%>C",
+        "lines.arb": "<%\nx = 1\n%><%\ny = 1 / 0\n%>",
+        "unclosed.arb": 'a<% Response.Write("b") ',
+        "comment.arb": "a<% ' note %>b<%= 1 %>c",
+        "utf8.arb": "héllo 日本 😀|<%= \"ü€\" %>",
+        "empty.arb": "",
+        "fails.arb": 'a<% Response.Write("b") %>c<% x = 1 / 0 %>d',
+        "spaceeq.arb": "a<% =x %>b",
+        # A script can call WriteBlock and the other members itself.
+        "wb_again.arb": "<% Response.WriteBlock 1 %>x",
+        "wb_none.arb": "<% Response.WriteBlock %>x",
+        "wb_high.arb": "<% Response.WriteBlock 2 %>x",
+        "wb_neg.arb": "<% Response.WriteBlock -1 %>x",
+        "wb_text.arb": '<% Response.WriteBlock "0" %>x',
+        "wb_real.arb": "<% Response.WriteBlock 0.5 %>x",
+        "write_none.arb": "<% Response.Write %>x",
+        "null.arb": "a<% Response.Write(Null) %>b",
+    }
+
+    def test_translation(self):
+        self.assertReplies([
+            ("/basic.arb", page("AB1C")),
+            ("/unclosed.arb", page("ab")),
+            ("/comment.arb", page("a")),        # the comment runs to the end of the one line
+            ("/utf8.arb", page("héllo 日本 😀|ü€")),
+            ("/empty.arb", page("")),
+            ("/wb_again.arb", page("xx")),
+        ])
+
+    def test_failing_pages_send_only_the_status(self):
+        self.assertReplies([
+            ("/fails.arb", SERVER_ERROR),
+            ("/spaceeq.arb", SERVER_ERROR),
+        ])
+
+    def test_error_line_counts_lines_inside_code_blocks(self):
+        self.assertEqual(SERVER_ERROR, get("/lines.arb"))
+        self.assertIsNotNone(self.server.wait_output("err", rb"!\[0x[0-9a-f]+\][^\n]* in line:4\n"))
+
+    def test_bad_member_calls_fail_the_page(self):
+        self.assertReplies([(t, SERVER_ERROR) for t in [
+            "/wb_none.arb", "/wb_high.arb", "/wb_neg.arb", "/wb_text.arb", "/wb_real.arb",
+            "/write_none.arb"]])
+        self.assertEqual(page("AB1C"), get("/basic.arb"), "still serving")
+
+    def test_write_of_null(self):
+        got = get("/null.arb")
+        self.assertRegex(got, re.escape(page("a")) + rb"VARIANT:0x1\[0x[0-9a-f]+\]b$")
+
+
+class PageObjects(ServerCase):
+    FILES = {
+        "set.arb": '<% Application("n") = 41 : Application(100) = "one" %>set',
+        "get.arb": '<%= Application("n") + 1 %>|<%= Application(100) %>|<%= Application(100.0) %>'
+                   '|<%= TypeName(Application("100")) %>',
+        "contents.arb": '<% Set c = Application.Contents %><%= c("n") %>|<% c("k") = "v" %>'
+                        '<%= Application("k") %>',
+        "count.arb": '<% Set c = Application.Contents : n = c.Count : v = Application("nope") %>'
+                     '<%= c.Count - n %>/<%= TypeName(v) %>',
+        # Keys of every kind in one map: the order must stay consistent.
+        "mixed.arb": '<% For i = 1 To 12 : Application(i) = i : Application(CStr(i)) = "s" & i :'
+                     ' Next : Application(True) = "t" : Application(Null) = "null" %>'
+                     '<%= Application(10) %>|<%= Application("10") %>|<%= Application(9) %>|'
+                     '<%= Application("9") %>|<%= Application(True) %>|<%= Application(Null) %>',
+        "no_args.arb": "<% x = Application() %>x",
+        # Objects belong to the page's engine and thread: Application refuses them.
+        "obj_class.arb": '<% Class C : End Class : Application("o") = New C %>x',
+        "obj_set.arb": '<% Class C : End Class : Set Application("o") = New C %>x',
+        "obj_proc.arb": '<%\nSub g\nEnd Sub\nApplication("o") = GetRef("g")\n%>x',
+        "obj_page.arb": '<% Application("o") = Response %>x',
+        "obj_array.arb": '<% Application("o") = Array(1, Request) %>x',
+        "obj_key.arb": "<% Application(Response) = 1 %>x",
+        "obj_read.arb": '<%= TypeName(Application("o")) %>',
+        "array.arb": '<% Application("a") = Array(1, "b") %><%= Application("a")(1) %>',
+        "members.arb": '<% x = Request.QueryString("a") %>x',
+        "session.arb": "<% x = Session.SessionID %>x",
+        "server.arb": '<% x = Server.MapPath("/") %>x',
+        "lock.arb": "<% Application.Lock %>x",
+    }
+
+    def test_values_live_across_requests(self):
+        self.assertReplies([
+            ("/set.arb", page("set")),
+            ("/get.arb", page("42|one|one|Empty")),   # 100 and 100.0 are one key, "100" another
+            ("/contents.arb", page("41|v")),
+            ("/count.arb", page("1/Empty")),
+            ("/count.arb", page("0/Empty")),
+        ])
+
+    def test_keys_of_different_kinds(self):
+        self.assertEqual(page("10|s10|9|s9|t|null"), get("/mixed.arb"))
+        self.assertEqual(page("10|s10|9|s9|t|null"), get("/mixed.arb"))
+
+    def test_objects_are_refused(self):
+        self.assertReplies([(t, SERVER_ERROR) for t in [
+            "/obj_class.arb", "/obj_set.arb", "/obj_proc.arb", "/obj_page.arb",
+            "/obj_array.arb", "/obj_key.arb", "/no_args.arb"]])
+        self.assertEqual(page("Empty"), get("/obj_read.arb"))
+        self.assertEqual(page("b"), get("/array.arb"))
+
+    def test_members_that_do_not_exist(self):
+        self.assertReplies([(t, SERVER_ERROR) for t in [
+            "/members.arb", "/session.arb", "/server.arb", "/lock.arb"]])
+        self.assertIsNotNone(self.server.wait_output(
+            "out", rb"###GetIDsOfNames: Implement here 'ARBOR' line \d+\. \(QueryString\)\n"))
+
+
+class PrintPages(ServerCase):
+    FILES = {
+        "lines.pip": 'print "a"\nprint 1, 2\n? "q"\nprint\n',
+        "semi.pip": 'print "a";\nprint "b", ;\nprint "c"\nprint "d"\n',
+        "deco.pip": 'print RED("r"), SMALL(1), CENTER(2.5)\nprint IMG("p.png")\n'
+                    'print LINK("http://x/")("home")\nprint LINK("/a")(RED("c"))\n',
+        "forever.pip": 'print "start"\nDo While True\nLoop\n',
+        "library.pip": 'x = Len("abc")\n',
+        "link_num.pip": "print LINK(1)\n",
+        "img_obj.pip": 'print IMG(RED("x"))\n',
+        "link_bare.pip": 'x = LINK("u")()\n',
+        "red_bare.pip": "print RED()\n",
+    }
+
+    def test_print_and_decorations(self):
+        self.assertReplies([
+            ("/lines.pip", pip("a\r\n12\r\nq\r\n\r\n")),
+            ("/semi.pip", pip("abc\r\nd\r\n")),
+            ("/deco.pip", pip("<span style='color:red; '>r</span>"
+                              "<span style='font-size:xx-small; '>1</span>"
+                              "<pre style='text-align:center; '>2.5</pre>\r\n"
+                              "<img src='p.png'>\r\n"
+                              "<a href='http://x/'>home</a>\r\n"
+                              "<a href='/a'><span style='color:red; '>c</span></a>\r\n")),
+            ("/forever.pip", pip("start\r\n[!Script Timeout]")),
+            ("/library.pip", SERVER_ERROR),
+        ])
+
+    def test_decorations_without_their_argument_fail(self):
+        self.assertReplies([(t, SERVER_ERROR) for t in [
+            "/link_num.pip", "/img_obj.pip", "/link_bare.pip", "/red_bare.pip"]])
+        self.assertEqual(pip("a\r\n12\r\nq\r\n\r\n"), get("/lines.pip"), "still serving")
+
+
+class WebSocketScripts(ServerCase):
+    FILES = {
+        "echo.vbs": "Sub on_data(msg)\n    Client.Send msg\nEnd Sub\n",
+        "counter.vbs": 'Dim n\nn = 0\nSub on_data(msg)\n    n = n + 1\n'
+                       '    Client.Send n & ":" & msg\nEnd Sub\n',
+        "nodata.vbs": "x = 1\n",
+        "fails.vbs": "x = 1 / 0\n",
+        "bad_send.vbs": "Sub on_data(msg)\n    Client.Send\nEnd Sub\n",
+        "shared.vbs": 'Application("ws") = "from ws"\nClient.Send 7\n'
+                      "Sub on_data(msg)\n    Client.Send Application(msg)\nEnd Sub\n",
+        "page.arb": '<% Application("page") = "from page" %><%= Application("ws") %>',
+    }
+
+    def test_echo(self):
+        ws = WebSocket("/echo.vbs")
+        try:
+            self.assertTrue(ws.accepted, ws.head)
+            for payload in ["hi", "héllo ✓ 😀", "x" * 126, "y" * 65535]:
+                ws.send(payload)
+                self.assertEqual(server_frame(TEXT, payload), ws.frame())
+        finally:
+            ws.close()
+
+    def test_program_variables_live_per_connection(self):
+        a, b = WebSocket("/counter.vbs"), WebSocket("/counter.vbs")
+        try:
+            for i, m in enumerate("abc", 1):
+                a.send(m)
+                self.assertEqual(server_frame(TEXT, "%d:%s" % (i, m)), a.frame())
+            b.send("x")
+            self.assertEqual(server_frame(TEXT, "1:x"), b.frame())
+        finally:
+            a.close()
+            b.close()
+
+    def test_application_is_shared_with_pages(self):
+        ws = WebSocket("/shared.vbs")
+        try:
+            self.assertEqual(server_frame(TEXT, "7"), ws.frame())
+            self.assertEqual(page("from ws"), get("/page.arb"))
+            ws.send("page")
+            self.assertEqual(server_frame(TEXT, "from page"), ws.frame())
+        finally:
+            ws.close()
+
+    def test_connections_that_end(self):
+        self.assertEqual(NOT_FOUND, WebSocket("/missing.vbs").head)
+        for target in ["/nodata.vbs", "/bad_send.vbs"]:
+            with self.subTest(target=target):
+                ws = WebSocket(target)
+                self.assertTrue(ws.accepted)
+                ws.send("anyone?")
+                self.assertTrue(ws.closed())
+        ws = WebSocket("/fails.vbs")             # main program fails after the 101
+        self.assertTrue(ws.accepted)
+        self.assertTrue(ws.closed())
+        ws = WebSocket("/..")                    # the bare root: an empty script
+        self.assertTrue(ws.accepted)
+        ws.send("x")
+        self.assertTrue(ws.closed())
+        ws = WebSocket("/echo.vbs")
+        ws.send(b"\x03\xe8", CLOSE)
+        self.assertEqual(server_frame(CLOSE), ws.frame())
+        self.assertTrue(ws.closed())
+        self.assertIsNotNone(self.server.wait_output("out", rb"on_ws_close\n"))
+
+
+# A host program that loads the module but offers no library factory: the
+# module is driven through its exported factory from a Python process.
+NO_LIBRARY_HOST = r'''
+import ctypes, sys
+lib = ctypes.CDLL(sys.argv[1])
+ppv = ctypes.c_void_p()
+null = (ctypes.c_ubyte * 16)()
+assert lib.DllGetClassObject(null, null, ctypes.byref(ppv)) == 0
+def slot(obj, i, *types):
+    vtbl = ctypes.cast(obj, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p)))[0]
+    return ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, *types)(vtbl[i])
+obj = ctypes.c_void_p()
+slot(ppv, 3, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)(ppv, None, null, ctypes.byref(obj))
+vp = ctypes.c_void_p
+slot(obj, 6, ctypes.c_int32, vp, ctypes.c_uint32, ctypes.c_uint16, vp, vp, vp, vp)(
+    obj, 0, null, 0, 1, None, None, None, None)
+'''
+
+
+class NoLibrary(unittest.TestCase):
+    FILES = {"page.arb": "A<%= 1 %>", "echo.vbs": "Sub on_data(m)\nClient.Send m\nEnd Sub\n",
+             "hello.txt": b"hello\n", "p.pip": 'print "p"\n'}
+
+    def test_pages_without_the_host_library(self):
+        module = os.path.join(os.path.abspath(os.environ.get("WISP_BIN", "")), "ARBOR.so")
+        server = Server(self.FILES, command=[sys.executable, "-c", NO_LIBRARY_HOST, module])
+        server.start()
+        try:
+            self.assertEqual(SERVER_ERROR, get("/page.arb"))
+            self.assertEqual(NOT_FOUND, WebSocket("/echo.vbs").head)
+            self.assertEqual(OK + b"hello\n", get("/hello.txt"))
+            self.assertEqual(pip("p\r\n"), get("/p.pip"))   # print pages need no library
+        finally:
+            self.assertEqual(0, server.stop())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
