@@ -244,6 +244,8 @@ class Server:
             rc = None
         for t in self.readers:
             t.join(TIMEOUT)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
         self.dir.cleanup()
         return rc
 

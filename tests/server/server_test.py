@@ -254,6 +254,7 @@ class WebSocketScripts(ServerCase):
 
     def test_connections_that_end(self):
         self.assertEqual(NOT_FOUND, WebSocket("/missing.vbs").head)
+        self.assertEqual(NOT_FOUND, WebSocket("/" + "z" * 300).head)   # path would not fit
         for target in ["/nodata.vbs", "/bad_send.vbs"]:
             with self.subTest(target=target):
                 ws = WebSocket(target)
