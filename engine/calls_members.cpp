@@ -38,11 +38,35 @@ bool CProcessor::invoke(VARIANT* p, WORD flags) {
 
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {args, put ? &named : nullptr, static_cast<UINT>(n), put ? 1u : 0u};
+    // The callee reports its failure into the record. An error handled
+    // earlier must not pass for the callee's own, so the record is emptied
+    // for the call and given back when the call succeeds. The Err object
+    // itself is the record and sees it as it is.
     Error* err = m_err;
+    const bool own = target == static_cast<IDispatch*>(err);
+    WORD kept_code = err->wCode;
+    BSTR kept_source = err->bstrSource, kept_text = err->bstrDescription;
+    if (!own) {
+        err->wCode = 0;
+        err->bstrSource = nullptr;
+        err->bstrDescription = nullptr;
+    }
     _variant_t result;
     HRESULT hr = target->Invoke(member, IID_NULL, 0, flags, &params, &result, static_cast<EXCEPINFO*>(err),
                                 &err->m_an);
     for (size_t i = 0; i < n; i++) VariantClear(&args[i]);
+    if (!own) {
+        if (SUCCEEDED(hr)) {
+            SysFreeString(err->bstrSource);
+            SysFreeString(err->bstrDescription);
+            err->wCode = kept_code;
+            err->bstrSource = kept_source;
+            err->bstrDescription = kept_text;
+        } else {
+            SysFreeString(kept_source);
+            SysFreeString(kept_text);
+        }
+    }
     err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_object);
     push_value(result);
@@ -102,9 +126,11 @@ bool CProcessor::clock_dispatch(word_t& w) {
 // bound call still collecting arguments, or at the start of a statement)
 // takes the innermost With target. Otherwise it continues a chain: a pending
 // read completes first, so a.b.c reads b before resolving c.
-bool CProcessor::word_dot(word_t&) {
+bool CProcessor::word_dot(word_t& w) {
     bool chain = after_operand();
-    if (chain) {
+    if (chain && w.v.vt == VT_BOOL) {
+        // A spaced dot after a call's name is its first argument, taken
+        // from the With target: WScript.Echo .Name.
         const word_t& prev = prev_word();
         if (is_kind(prev, &CProcessor::word_extdisp) || is_kind(prev, &CProcessor::word_env) ||
             is_kind(prev, &CProcessor::word_func))

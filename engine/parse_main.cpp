@@ -56,7 +56,9 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
     push_word(L":");
     const wchar_t*& p = source;
     while (*p && m_parse_mode) {
+        const wchar_t* blank = p;
         while (*p == L' ' || *p == L'\t') ++p;
+        m_spaced = p != blank;
         if (!*p) break;
         if (*p == L'_' && p[1] == L'\n') {  // line continuation
             p += 2;
@@ -186,6 +188,10 @@ const wchar_t* CProgram::parse_(const wchar_t* t, size_t n) {
     }
     if (n >= 2 && *t == L'[' && t[n - 1] == L']') {
         push_word(istring(t + 1, n - 2), entries().json_ary, _variant_t());
+        return end;
+    }
+    if (n == 1 && *t == L'.' && m_spaced) {
+        push_word(token, map_word(token), _variant_t(true));
         return end;
     }
     push_word(token);

@@ -67,13 +67,38 @@ CProcessor::~CProcessor() {
     // procedure object keeps the processor it runs on): dropping them must
     // not start a second destruction.
     m_refc = 0x40000000;
+    release_values();
 }
 
-void CProcessor::stop_record(int scode, const wchar_t* message) {
+// Empties every value the processor holds, one at a time, while all of its
+// storage is still in place: the Class_Terminate of an instance released
+// here may still read and write the program-level variables (and the
+// instance's own fields), which must not be half destroyed under it.
+void CProcessor::release_values() {
+    auto drain = [](VARIANT& v) {
+        _variant_t gone;
+        gone.Attach(v);
+    };
+    for (size_t i = m_s.size(); i-- > 0;) drain(m_s[i]);
+    for (auto& targets : m_with)
+        for (auto& target : targets) drain(target);
+    for (size_t i = m_autodim.size(); i-- > 0;)
+        for (auto& entry : m_autodim[i]) drain(entry.second);
+    for (size_t i = m_scope.size(); i-- > 0;)
+        for (auto& slot : m_scope[i]) drain(slot);
+    for (auto& capture : m_cdims) drain(capture);
+}
+
+// A stop the engine names itself always writes its own number, source and
+// message, so the failure line never shows an error handled earlier. Only a
+// stop that went through the script's error handler keeps what the handler
+// put into the record (`keep`).
+void CProcessor::stop_record(int scode, const wchar_t* message, bool keep) {
     Error* e = m_err;
     e->scode = scode;
     e->dwHelpContext = static_cast<DWORD>(m_pp->m_code[m_pc].l + 1);
-    if (message && e->wCode == 0) {
+    if (message && !(keep && e->wCode != 0)) {
+        e->wCode = static_cast<WORD>(scode);
         set_text(e->bstrSource, L"Vellum");
         set_text(e->bstrDescription, message);
     }
@@ -143,7 +168,13 @@ HRESULT CProcessor::operator()() {
     } else if (m_s.size() == m_s.capacity()) {
         stop_record(5, L"Stack over flow");
     } else {
-        stop_record(1, L"Runtime error");
+        // The handled error modes filled the record before their handler
+        // gave up on the error.
+        const bool handled = m_mode == &CProcessor::clock_throw_unknownname ||
+                             m_mode == &CProcessor::clock_throw_noobject ||
+                             m_mode == &CProcessor::clock_throw_nomember ||
+                             m_mode == &CProcessor::clock_throw_;
+        stop_record(1, L"Runtime error", handled);
     }
     return E_FAIL;
 }

@@ -339,7 +339,8 @@ public:
     bool invoke(VARIANT* p, WORD flags);
     bool element(VARIANT* p, VARIANT* last, VARIANT** out);
     bool redim(VARIANT* p, bool preserve);
-    void stop_record(int scode, const wchar_t* message);
+    void stop_record(int scode, const wchar_t* message, bool keep = false);
+    void release_values();
 
     // objects: script objects, their members and their lifetime
     struct live_token {

@@ -50,6 +50,9 @@ public:
 
     CProgram(const wchar_t*& source, mode_t mode, CProgram* parent);
     virtual ~CProgram();
+    // A tree points into itself (m_granpa, m_parent, closure words): never copied.
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
 
     // IUnknown / IDispatch: only reference counting works; a program is
     // shared by reference, never called by name.
@@ -143,4 +146,8 @@ public:
 
     // Scratch: the declaration mode that opened an array's bounds.
     mode_t parse_dim_mode;
+    // Scratch: spaces or tabs stood before the current token. A "." after a
+    // space starts a With member even after a call's name (WScript.Echo .x);
+    // without one it continues a member chain (Application.Contents.Count).
+    bool m_spaced = false;
 };
