@@ -80,8 +80,12 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
     }
     // Compared by kind: a string literal ":" does not end the last statement.
     if (m_code.back().p != entries().colon) push_word(L":");
-    // A class keeps only its declarations; statements in its body do nothing.
-    if (mode == &CProgram::parse_class_name) m_code.clear();
+    // A class keeps only its declarations; statements in its body do nothing,
+    // and labels into the discarded words go with them.
+    if (mode == &CProgram::parse_class_name) {
+        m_code.clear();
+        m_labels.clear();
+    }
     push_word(L"");
     if (!parent) bind();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "compiler_test_helpers.h"
@@ -100,6 +101,26 @@ TEST(Truncated, TheWholeScriptKeepsItsLines) {
     // Rem, declarations, headers and literals alike.
     const std::wstring script(kScript);
     EXPECT_EQ(p->m_code.back().l, static_cast<size_t>(std::count(script.begin(), script.end(), L'\n')));
+}
+
+// Texts of random pieces of syntax, from a fixed seed so a failure repeats.
+TEST(Soup, RandomTokenSequencesCompile) {
+    static const wchar_t* const pieces[] = {
+        L"Function ", L"Sub ", L"Class ", L"End ", L"Function", L"Property ", L"Let ", L"Get ", L"Public ",
+        L"Private ", L"Default ", L"Dim ", L"Const ", L"ReDim ", L"Preserve ", L"Option ", L"Explicit ", L"On ",
+        L"Error ", L"Resume ", L"Next ", L"GoTo ", L"Catch ", L"0 ", L"If ", L"Then ", L"Else ", L"Select ",
+        L"Case ", L"Do ", L"Loop ", L"While ", L"For ", L"Each ", L"Exit ", L"Rem ", L"Set ", L"Call ", L"x",
+        L"y ", L"@l ", L"10 ", L"1.5", L".", L"&H", L"&B1", L"\"", L"#", L"{", L"}", L"[", L"]", L"(", L")",
+        L",", L"=", L"-", L"+", L":", L"\n", L"_", L"_\n", L"'", L" ", L"\t", L"===", L"!", L"?.",
+    };
+    std::mt19937_64 random(20240607);
+    std::uniform_int_distribution<size_t> piece(0, sizeof pieces / sizeof *pieces - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring text;
+        for (int n = length(random); n > 0; --n) text += pieces[piece(random)];
+        CompileExactly(text);
+    }
 }
 
 // Every crash found becomes a case here.
