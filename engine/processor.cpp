@@ -84,8 +84,10 @@ void CProcessor::release_values() {
         for (auto& target : targets) drain(target);
     for (size_t i = m_autodim.size(); i-- > 0;)
         for (auto& entry : m_autodim[i]) drain(entry.second);
+    // Variables go in the reverse order of their declaration, so a
+    // Class_Terminate still sees the variables declared before its instance.
     for (size_t i = m_scope.size(); i-- > 0;)
-        for (auto& slot : m_scope[i]) drain(slot);
+        for (size_t j = m_scope[i].size(); j-- > 0;) drain(m_scope[i][j]);
     for (auto& capture : m_cdims) drain(capture);
 }
 

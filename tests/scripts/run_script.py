@@ -68,7 +68,7 @@ def run(wisp, path):
 
 
 def main():
-    wisp, scripts = sys.argv[1], sys.argv[2:]
+    wisp, scripts = os.path.abspath(sys.argv[1]), sys.argv[2:]
     passed = failed = 0
     for path in scripts:
         problems = run(wisp, path)
