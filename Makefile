@@ -1,13 +1,14 @@
 # One command builds, one runs, one tests. Everything is built into build/bin.
 BUILD ?= build
 SANITIZE ?=
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
 ifneq ($(SANITIZE),)
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all build run test serve clean
+.PHONY: all build run test serve install clean
 
 all: build
 
@@ -23,6 +24,10 @@ test: build
 
 serve: build
 	cd examples/site && ../../$(BUILD)/bin/wisp server.vbs
+
+# wisp, the modules, their class-id files and module files, all in PREFIX/bin.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-address build-thread

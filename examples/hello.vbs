@@ -1,4 +1,5 @@
-' The smallest tour: values, a loop, a procedure and a JSON value.
+' The smallest tour: a variable, a loop and a procedure.
+' Run it with: build/bin/wisp examples/hello.vbs   (or: make run)
 Dim name : name = "world"
 WScript.Echo "Hello, " & name & "!"
 
@@ -10,3 +11,8 @@ Dim i
 For i = 1 To 3
     WScript.Echo i, "squared is", Square(i)
 Next
+
+' expect: Hello, world!
+' expect: 1 squared is 1
+' expect: 2 squared is 4
+' expect: 3 squared is 9

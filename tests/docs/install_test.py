@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Installs the build into a temporary prefix (as `make install PREFIX=...`
+does) and checks the installed layout: wisp, both modules, their class-id
+files and the module files named by class id, all in PREFIX/bin. Then runs a
+script with the installed wisp, REGISTRY unset, that creates both modules by
+name.
+
+Usage: install_test.py BUILD_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = """\
+Set conn = CreateObject("Ledger.Connection")
+conn.Open "nowhere"
+Set rs = conn.Execute("select 1")
+WScript.Echo "ledger eof:", rs.EOF
+Set server = CreateObject("Arbor.Server")
+WScript.Echo "arbor:", TypeName(server)
+Set bare = LEDGER
+WScript.Echo "bare name:", TypeName(bare.Execute("x"))
+"""
+EXPECTED = ["ledger eof: -1", "arbor: Object", "bare name: Object"]
+
+
+def main():
+    build = sys.argv[1]
+    problems = []
+    with tempfile.TemporaryDirectory() as prefix:
+        p = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
+                           capture_output=True, text=True)
+        if p.returncode != 0:
+            print("cmake --install failed:\n" + p.stdout + p.stderr)
+            return 1
+        bindir = os.path.join(prefix, "bin")
+        names = sorted(os.listdir(bindir))
+        for want in ["wisp", "LEDGER.so", "ARBOR.so",
+                     "LEDGER.CONNECTION.clsid", "ARBOR.SERVER.clsid"]:
+            if want not in names:
+                problems.append("missing bin/" + want)
+        for clsid_file in ["LEDGER.CONNECTION.clsid", "ARBOR.SERVER.clsid"]:
+            path = os.path.join(bindir, clsid_file)
+            if os.path.exists(path):
+                clsid = open(path).read().strip()
+                if clsid + ".so" not in names:
+                    problems.append("missing bin/%s.so (named in %s)" % (clsid, clsid_file))
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        env.pop("REGISTRY", None)
+        with tempfile.TemporaryDirectory() as cwd:
+            script = os.path.join(cwd, "install_check.vbs")
+            with open(script, "w") as f:
+                f.write(SCRIPT)
+            r = subprocess.run([os.path.join(bindir, "wisp"), script], cwd=cwd, env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        got = r.stdout.splitlines()
+        if got != EXPECTED or r.returncode != 0 or r.stderr:
+            problems.append("installed wisp: status %d\n  expected %r\n  got      %r\n  stderr   %r"
+                            % (r.returncode, EXPECTED, got, r.stderr))
+        print("installed:", " ".join(names))
+    for p in problems:
+        print("FAIL", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
