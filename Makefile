@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all build run test serve install clean
+.PHONY: all build run test serve install bench clean
 
 all: build
 
@@ -28,6 +28,15 @@ serve: build
 # wisp, the modules, their class-id files and module files, all in PREFIX/bin.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Script workloads beside Python, Lua and Perl, then the page server under wrk.
+# As root, missing tools (wrk, lua5.4) are installed from the Debian archive.
+bench: build
+	@if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
+	  for p in wrk lua5.4; do command -v $$p >/dev/null || { apt-get update -qq >/dev/null; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p >/dev/null || echo "could not install $$p"; }; done; fi
+	python3 bench/run.py --wisp $(BUILD)/bin/wisp
+	python3 bench/server.py --wisp $(BUILD)/bin/wisp
 
 clean:
 	rm -rf build build-address build-thread

@@ -1,0 +1,9 @@
+use strict;
+sub fib {
+    my ($n) = @_;
+    if ($n < 2) {
+        return $n;
+    }
+    return fib($n - 1) + fib($n - 2);
+}
+print fib(27), "\n";

@@ -1,0 +1,13 @@
+use strict;
+package Counter;
+sub new { return bless { total => 0 }, shift; }
+sub add {
+    my ($self, $n) = @_;
+    $self->{total} = $self->{total} + $n;
+}
+package main;
+my $c = Counter->new;
+for my $i (1 .. 1000000) {
+    $c->add(2);
+}
+print $c->{total}, "\n";

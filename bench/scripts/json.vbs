@@ -1,0 +1,12 @@
+' Builds a JSON object, writes it as text and reads the text back.
+n = 0
+For i = 1 To 20000
+  Set o = {"id": 0, "name": "item", "ok": true, "tags": [1, 2, 3]}
+  o.id = i
+  o.name = "item" & i
+  t = o()
+  Set p = {}
+  p() = t
+  n = n + p.id + Len(t)
+Next
+WScript.Echo n
