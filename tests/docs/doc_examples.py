@@ -39,7 +39,7 @@ def blocks(path):
         while i < len(lines) and not lines[i].startswith("```"):
             body.append(lines[i])
             i += 1
-        yield kind, "\n".join(body) + "\n", start
+        yield kind, "\n".join(body) + ("\n" if body else ""), start
         i += 1
 
 
@@ -48,7 +48,7 @@ def examples(path):
     found, pending, problems = [], None, []
     for kind, text, line in blocks(path):
         if kind == "vbscript":
-            if pending is not None:
+            if pending is not None and pending[2] is None:
                 problems.append("%s:%d: example without an output block" % (path, pending[1]))
             pending = [text, line, None, None]
         elif kind == "output" and pending is not None and pending[2] is None:
@@ -88,7 +88,7 @@ def run(wisp, source):
 
 
 def main():
-    wisp, files = sys.argv[1], sys.argv[2:]
+    wisp, files = os.path.abspath(sys.argv[1]), sys.argv[2:]
     passed = failed = 0
     for path in files:
         found, problems = examples(path)
