@@ -55,14 +55,17 @@ class Browser(unittest.TestCase):
         server.start()
         profile = tempfile.mkdtemp(prefix="arbor-browser-")
         try:
-            # The page's WebSocket works in real time, so the dump waits on a
-            # wall-clock timeout rather than on virtual time.
-            dom = subprocess.run(
-                [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--user-data-dir=" + profile, "--virtual-time-budget=5000", "--dump-dom",
-                 "http://%s:%d/page.html" % (harness.HOST, harness.PORT)],
-                capture_output=True, timeout=120).stdout.decode("utf-8", "replace")
+            # The WebSocket runs in real time while the browser's clock is
+            # virtual, so a dump can come before the reply: a few tries.
+            for attempt in range(5):
+                dom = subprocess.run(
+                    [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + profile, "--virtual-time-budget=10000",
+                     "--dump-dom", "http://%s:%d/page.html" % (harness.HOST, harness.PORT)],
+                    capture_output=True, timeout=120).stdout.decode("utf-8", "replace")
+                if "got echo" in dom:
+                    break
         finally:
             server.stop()
             shutil.rmtree(profile, ignore_errors=True)
