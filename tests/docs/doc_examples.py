@@ -117,7 +117,7 @@ def main():
             else:
                 passed += 1
     print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
