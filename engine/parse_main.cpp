@@ -198,6 +198,13 @@ const wchar_t* CProgram::parse_(const wchar_t* t, size_t n) {
         push_word(token, map_word(token), _variant_t(true));
         return end;
     }
+    // The entries whose keys begin with "@" are the compiler's and the
+    // binder's own kinds, each expecting a value that source text cannot
+    // give: a name spelled like one is an ordinary name.
+    if (*t == L'@') {
+        push_word(token, entries().plain, _variant_t());
+        return end;
+    }
     push_word(token);
     return end;
 }
