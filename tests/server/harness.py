@@ -194,13 +194,18 @@ class Server:
         self.proc = None
 
     def start(self):
-        if port_in_use():
-            raise RuntimeError("port %d is in use; another server is running" % PORT)
-        env = dict(os.environ, LC_ALL="C.UTF-8")
+        # Another server (a benchmark, a test run by hand) may still be
+        # finishing: wait a while for the port before giving up.
+        deadline = time.time() + 90
+        while port_in_use():
+            if time.time() > deadline:
+                raise RuntimeError("port %d is in use; another server is running" % PORT)
+            time.sleep(0.5)
+        env = dict(os.environ, LC_ALL="C.UTF-8", **self.extra_env())
         env.pop("REGISTRY", None)
         self.proc = subprocess.Popen(self.command, cwd=self.dir.name, env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.PIPE, preexec_fn=self.preexec)
         self.started = threading.Event()
         self.readers = [threading.Thread(target=self._collect, args=("out",), daemon=True),
                         threading.Thread(target=self._collect, args=("err",), daemon=True)]
@@ -209,6 +214,12 @@ class Server:
         if not self.started.wait(TIMEOUT):
             self.stop()
             raise RuntimeError("server did not start: %r %r" % (self.out, self.err))
+
+    def extra_env(self):
+        """Environment entries a subclass adds for the server process."""
+        return {}
+
+    preexec = None  # run in the server process before it starts (resource limits)
 
     def _collect(self, which):
         stream = self.proc.stdout if which == "out" else self.proc.stderr
