@@ -20,16 +20,33 @@ int http_recv(int sock, http* h)
     char* b = h->m_aBuf;
     int i = 0;
     while (i < HTTP_HEAD_MAX) {
-        ssize_t r = recv(sock, b + i, 1, 0);
+        // Peek at what has arrived, then take exactly up to the end of the
+        // head: the bytes after it stay on the socket, with few system calls.
+        char seen[HTTP_HEAD_MAX];
+        ssize_t r = recv(sock, seen, HTTP_HEAD_MAX - i, MSG_PEEK);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r != 1)
+        if (r <= 0)
             return i == 0 ? static_cast<int>(r) : i;
-        // The final LF stays in the buffer but is not counted, so the parser
-        // sees the head up to the CR of its empty line.
-        if (i >= 3 && memcmp(b + i - 3, "\r\n\r\n", 4) == 0)
-            return i;
-        ++i;
+        auto at = [&](int j) { return j < i ? b[j] : seen[j - i]; };
+        int take = static_cast<int>(r);
+        int end = -1;  // the LF of the empty line that ends the head
+        for (int j = i < 3 ? 3 : i; j < i + take; ++j) {
+            if (at(j) == '\n' && at(j - 1) == '\r' && at(j - 2) == '\n' && at(j - 3) == '\r') {
+                end = j;
+                take = j + 1 - i;
+                break;
+            }
+        }
+        ssize_t got;
+        do
+            got = recv(sock, b + i, take, 0);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return i == 0 ? static_cast<int>(got) : i;
+        if (end >= 0 && got == take)
+            return end;
+        i += static_cast<int>(got);
     }
     return i;
 }
