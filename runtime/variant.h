@@ -7,6 +7,10 @@
 
 void VariantInit(VARIANT* pvarg);
 HRESULT VariantClear(VARIANT* pvarg);
+// True when clearing the value has something to release (string, object, array).
+inline bool VariantOwns(const VARIANT* pvarg) {
+    return (pvarg->vt & VT_ARRAY) || pvarg->vt == VT_DISPATCH || pvarg->vt == VT_BSTR;
+}
 HRESULT VariantCopy(VARIANT* pvargDest, const VARIANT* pvargSrc);
 
 // The exception that carries a failure code inside the runtime and the engine.
@@ -39,7 +43,10 @@ struct _variant_t : VARIANT {
     _variant_t(const _variant_t& v) : _variant_t() { VariantCopy(this, &v); }
     _variant_t(VARIANT&& v) noexcept : VARIANT(v) { v.vt = VT_EMPTY; }
     _variant_t(_variant_t&& v) noexcept : VARIANT(v) { v.vt = VT_EMPTY; }
-    ~_variant_t() { VariantClear(this); }
+    // Most values on the engine's stacks own nothing: skip the call for them.
+    ~_variant_t() {
+        if (VariantOwns(this)) VariantClear(this);
+    }
 
     _variant_t& operator=(long long v);
     _variant_t& operator=(long v) { return *this = static_cast<long long>(v); }
