@@ -5,8 +5,13 @@
 #include <string>
 
 struct ichar_traits : std::char_traits<wchar_t> {
+    // Equal code units fold alike: only from the first difference on does
+    // the locale's case folding have to be asked.
     static int compare(const wchar_t* a, const wchar_t* b, std::size_t n) {
-        return wcsncasecmp(a, b, n);
+        std::size_t i = 0;
+        for (; i < n && a[i] == b[i]; i++)
+            if (a[i] == 0) return 0;
+        return i == n ? 0 : wcsncasecmp(a + i, b + i, n - i);
     }
 };
 
