@@ -224,6 +224,17 @@ bool CProcessor::op_decL(VARIANT* p) { return step_in_place(p, false, VarSub); }
 // from the top goes to the target i places below the marker. Every value is
 // read before any target is written, so a, b = b, a swaps. The targets stay
 // on the stack for the statement's end to clear.
+namespace {
+
+// A string value of its own on the stack whose copy would be equal to it: a
+// copy ends at the first NUL, so only a text without one may be handed over.
+bool is_movable_text(const VARIANT& v) {
+    return v.vt == VT_BSTR && v.wReserved1 == VTX_NONE &&
+           (!v.bstrVal || wcslen(v.bstrVal) == SysStringLen(v.bstrVal));
+}
+
+}  // namespace
+
 bool CProcessor::op_copy(VARIANT* p) {
     size_t n = static_cast<size_t>(top() - p);
     size_t below = static_cast<size_t>(p - base());
@@ -232,7 +243,14 @@ bool CProcessor::op_copy(VARIANT* p) {
             p[-static_cast<ptrdiff_t>(i)].wReserved1 != VTX_NONE)
             return raise(&CProcessor::clock_throw_invalidcopy);
     }
-    if (n == 1) {
+    if (n == 1 && is_movable_text(p[1])) {
+        // The right side is a string made for this statement: hand it over
+        // instead of copying it (an assignment in a loop that grows a
+        // string would otherwise copy it twice per step).
+        VariantClear(p[-1].pvarVal);
+        *static_cast<VARIANT*>(p[-1].pvarVal) = p[1];
+        p[1].vt = VT_EMPTY;
+    } else if (n == 1) {
         VariantCopy(p[-1].pvarVal, follow(p + 1));
     } else if (n > 1) {
         std::vector<_variant_t> values;
