@@ -29,7 +29,9 @@ WORKLOADS = {
 
 # runtime -> (command prefix, file extension, folder)
 RUNTIMES = {
-    "python3": (["python3", "-I"], ".py", "peers"),
+    # The interpreter running this file: a version manager's "python3" shim
+    # would add its own start-up to every run.
+    "python3": ([sys.executable, "-I"], ".py", "peers"),
     "lua5.4": (["lua5.4"], ".lua", "peers"),
     "perl": (["perl"], ".pl", "peers"),
 }
