@@ -91,6 +91,13 @@ bool CProcessor::word_(word_t& w) {
         --m_pc;
         return true;
     }
+    if (m_autodim.size() == 1) {
+        // One map holds every undeclared name here: look each word up once.
+        _variant_t*& entry = m_autocache[&w];
+        if (!entry) entry = &m_autodim.front().emplace(w.s, _variant_t()).first->second;
+        push_ref(entry);
+        return true;
+    }
     autodims_t& inner = m_autodim.back();
     auto it = inner.find(w.s);
     if (it == inner.end() && &inner != &m_autodim.front()) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <new>
+#include <unordered_map>
 #include <vector>
 #include "error.h"
 #include "program.h"
@@ -365,6 +366,10 @@ public:
     // statements and error handling
     // A statement that finds no frame or operand it can use ends the run ("Runtime error").
     bool clock_throw_statement(word_t& w);
+
+    // evaluator: the program-level entry of each undeclared-name word met at
+    // program level (entries of that map never move or go away)
+    std::unordered_map<const word_t*, _variant_t*> m_autocache;
 };
 
 // The shared null object that "?." substitutes for Empty and Nothing:
