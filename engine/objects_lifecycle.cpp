@@ -33,15 +33,7 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    m_scope.reserve(parent.m_scope.capacity());
-    m_scope.push_back(pp->m_dim_defs);
-    m_autodim.reserve(parent.m_autodim.capacity());
-    m_autodim.emplace_back();
-    m_with.reserve(parent.m_with.capacity());
-    m_with.emplace_back(1);
-    m_onerr.reserve(parent.m_onerr.capacity());
-    m_onerr.push_back(&CProcessor::onerr_goto0);
-    m_s.reserve(parent.m_s.capacity());
+    open_stacks(parent.m_scope.capacity(), parent.m_s.capacity(), pp->m_dim_defs);
     m_cdims = pp->m_clo_defs;
 
     // A procedure object calls its procedure on the processor that owns it;
@@ -71,14 +63,6 @@ CProcessor::CProcessor(CProcessor& source)
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    m_scope.reserve(source.m_scope.capacity());
-    m_scope.emplace_back();
-    m_autodim.reserve(source.m_autodim.capacity());
-    m_autodim.emplace_back();
-    m_with.reserve(source.m_with.capacity());
-    m_with.emplace_back(1);
-    m_onerr.reserve(source.m_onerr.capacity());
-    m_onerr.push_back(&CProcessor::onerr_goto0);
-    m_s.reserve(source.m_s.capacity());
+    open_stacks(source.m_scope.capacity(), source.m_s.capacity(), dims_t());
     m_cdims = m_p0->m_clo_defs;
 }

@@ -2,6 +2,8 @@
 // drives the clock loop and turns every way a run can stop into a result and
 // a filled error record, binding of the names the program left open, and
 // teardown.
+#include <new>
+
 #include "processor.h"
 
 namespace {
@@ -33,18 +35,25 @@ CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    m_scope.reserve(size);
-    m_scope.push_back(program->m_dim_defs);
+    open_stacks(size, 8 * size, program->m_dim_defs);
     m_pgdims = &m_scope.front();
-    m_autodim.reserve(size);
-    m_autodim.emplace_back();
     m_pgadims = &m_autodim.front();
-    m_with.reserve(size);
-    m_with.emplace_back(1);
-    m_onerr.reserve(size);
-    m_onerr.push_back(&CProcessor::onerr_goto0);
-    m_s.reserve(8 * size);
     bind(program);
+}
+
+// Gives every stack its whole capacity at once (they never grow) and opens
+// the first frame: its slots, an empty map of undeclared names, one Empty
+// With target and the default error handler.
+void CProcessor::open_stacks(size_t frames, size_t values, dims_t slots) {
+    m_scope.reserve(frames);
+    m_scope.push_back(std::move(slots));
+    m_autodim.reserve(frames);
+    m_autodim.emplace_back();
+    m_with.reserve(frames);
+    m_with.emplace_back(1);
+    m_onerr.reserve(frames);
+    m_onerr.push_back(&CProcessor::onerr_goto0);
+    m_s.reserve(values);
 }
 
 // Class_Terminate runs while every member is still intact; a failure there
@@ -112,6 +121,7 @@ HRESULT CProcessor::operator()() {
     m_s.push_back(std::move(ground));
 
     HRESULT thrown = S_OK;
+    bool out_of_memory = false;
     try {
         if (m_cc) {
             for (;;) {
@@ -127,6 +137,8 @@ HRESULT CProcessor::operator()() {
         }
     } catch (const _com_error& e) {
         thrown = e.Error();
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
     } catch (...) {
     }
     --m_pc;
@@ -169,6 +181,8 @@ HRESULT CProcessor::operator()() {
         stop_record(4, L"Memory over");
     } else if (m_s.size() == m_s.capacity()) {
         stop_record(5, L"Stack over flow");
+    } else if (out_of_memory) {  // a string or array the run needed could not be had
+        stop_record(7, L"Out of memory");
     } else {
         // The handled error modes filled the record before their handler
         // gave up on the error.

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <unordered_map>
+#include <stdexcept>
 #include <vector>
 #include "error.h"
 #include "program.h"
@@ -43,7 +44,9 @@ struct OnceAllocator {
     OnceAllocator() = default;
     template <class U> OnceAllocator(const OnceAllocator<U>&) {}
     T* allocate(size_t n) {
-        if (m_already) throw std::bad_alloc();
+        // Not bad_alloc: a full stack is the script's fault ("Memory over",
+        // "Stack over flow"), not the machine running out of memory.
+        if (m_already) throw std::length_error("stack full");
         m_already = true;
         return static_cast<T*>(::operator new(n * sizeof(T)));
     }
@@ -342,6 +345,7 @@ public:
     bool redim(VARIANT* p, bool preserve);
     void stop_record(int scode, const wchar_t* message, bool keep = false);
     void release_values();
+    void open_stacks(size_t frames, size_t values, dims_t slots);
 
     // objects: script objects, their members and their lifetime
     struct live_token {
