@@ -3,6 +3,8 @@
 // and by-reference values are plain bits that own nothing.
 #pragma once
 
+#include <cstring>
+
 #include "interfaces.h"
 
 void VariantInit(VARIANT* pvarg);
@@ -31,7 +33,8 @@ inline void CheckError(HRESULT hr) {
 // A VARIANT that owns what its value refers to and releases it when destroyed.
 // It adds no fields, so a _variant_t* can be passed wherever a VARIANT* is expected.
 struct _variant_t : VARIANT {
-    _variant_t() { VariantInit(this); }
+    // VariantInit's zeroing, written here so that it compiles to a few stores.
+    _variant_t() { std::memset(static_cast<void*>(static_cast<VARIANT*>(this)), 0, sizeof(VARIANT)); }
     _variant_t(long long v) : _variant_t() { vt = VT_I8, llVal = v; }
     _variant_t(long v) : _variant_t(static_cast<long long>(v)) {}
     _variant_t(int v) : _variant_t(static_cast<long long>(v)) {}
