@@ -73,13 +73,6 @@ _variant_t& _variant_t::operator=(_variant_t&& v) noexcept {
     return *this;
 }
 
-void _variant_t::Attach(VARIANT& v) {
-    if (&v == this) return;
-    VariantClear(this);
-    static_cast<VARIANT&>(*this) = v;
-    v.vt = VT_EMPTY;
-}
-
 VARIANT _variant_t::Detach() {
     VARIANT v = *this;
     vt = VT_EMPTY;

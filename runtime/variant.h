@@ -42,8 +42,9 @@ struct _variant_t : VARIANT {
     _variant_t(double v) : _variant_t() { vt = VT_R8, dblVal = v; }
     _variant_t(const wchar_t* s);  // VT_BSTR holding a copy (null stays null)
     _variant_t(IDispatch* p);      // VT_DISPATCH, AddRef when not null
-    _variant_t(const VARIANT& v) : _variant_t() { VariantCopy(this, &v); }
-    _variant_t(const _variant_t& v) : _variant_t() { VariantCopy(this, &v); }
+    // A value that owns nothing is copied by its bits, as VariantCopy would.
+    _variant_t(const VARIANT& v) : VARIANT(v) { own_copy_of(v); }
+    _variant_t(const _variant_t& v) : VARIANT(v) { own_copy_of(v); }
     _variant_t(VARIANT&& v) noexcept : VARIANT(v) { v.vt = VT_EMPTY; }
     _variant_t(_variant_t&& v) noexcept : VARIANT(v) { v.vt = VT_EMPTY; }
     // Most values on the engine's stacks own nothing: skip the call for them.
@@ -60,11 +61,25 @@ struct _variant_t : VARIANT {
     _variant_t& operator=(_variant_t&& v) noexcept;
 
     // Takes the source's bits; the source becomes Empty.
-    void Attach(VARIANT& v);
+    void Attach(VARIANT& v) {
+        if (&v == this) return;
+        if (VariantOwns(this)) VariantClear(this);
+        static_cast<VARIANT&>(*this) = v;
+        v.vt = VT_EMPTY;
+    }
     // Hands out this value's bits and becomes Empty without releasing anything.
     VARIANT Detach();
 
     // True exactly when the value, converted to VT_BOOL, is -1; throws
     // _com_error when it does not convert.
     operator bool() const;
+
+private:
+    // After a bitwise copy: a string, object or array gets its own copy.
+    void own_copy_of(const VARIANT& v) {
+        if (VariantOwns(&v)) {
+            vt = VT_EMPTY;
+            VariantCopy(this, &v);
+        }
+    }
 };
