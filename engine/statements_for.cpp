@@ -136,6 +136,45 @@ bool CProcessor::word_in(word_t&) {
     return true;
 }
 
+namespace {
+
+// Keeps the reference an enumerator handed out as VT_UNKNOWN carries. Such a
+// value owns nothing for the value helpers, so the loop's frame holds this
+// dispatch object instead: releasing the frame however the loop ends (Next
+// running out, Exit For, GoTo, an error) releases the enumerator. It answers
+// only the enumerator's interface, by handing out the enumerator itself.
+class EnumHolder : public IDispatch {
+public:
+    explicit EnumHolder(IUnknown* held) : m_held(held) {}
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
+        if (riid == IID_IDispatch) {
+            AddRef();
+            *ppvObject = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        return m_held->QueryInterface(riid, ppvObject);
+    }
+    ULONG AddRef() override { return ++m_refc; }
+    ULONG Release() override {
+        ULONG r = --m_refc;
+        if (r == 0) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    virtual ~EnumHolder() { m_held->Release(); }
+    ULONG m_refc = 1;
+    IUnknown* m_held;
+};
+
+}  // namespace
+
 // Asks the collection for its enumerator. The collection stays in the frame
 // for the whole loop: an enumerator may rely on it without holding it, and
 // a collection built by the expression (a literal, a call's result) would
@@ -155,6 +194,13 @@ bool CProcessor::stmt_in(VARIANT* p) {
     _variant_t enumerator;
     _com_util::CheckError(collection.pdispVal->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &none,
                                                       &enumerator, nullptr, nullptr));
+    if (enumerator.vt == VT_UNKNOWN && enumerator.punkVal) {
+        // Regression: this reference was never released, and every For Each
+        // over a JSON object or array leaked its enumerator.
+        IDispatch* holder = new EnumHolder(enumerator.punkVal);
+        enumerator.vt = VT_DISPATCH;
+        enumerator.pdispVal = holder;
+    }
     pop_to(*this, at);
     m_s.push_back(std::move(collection));
     enumerator.wReserved1 = VTX_NONE;

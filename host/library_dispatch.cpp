@@ -2,6 +2,7 @@
 // plug-in modules found by bare name) and Invoke.
 #include <cctype>
 #include <cwchar>
+#include <new>
 
 #include "library.h"
 
@@ -145,8 +146,14 @@ HRESULT VBScript::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlag
     if (id < s_disps_n) {
         const _variant_t& entry = s_disps[id];
         if (entry.vt != VT_EMPTY) return VariantCopy(pVarResult, &entry);
-        return (this->*s_handlers[id])(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,
-                                       pExcepInfo, puArgErr);
+        // The library may run inside a page server module: memory running
+        // out leaves as a failed call, never as an exception across modules.
+        try {
+            return (this->*s_handlers[id])(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,
+                                           pExcepInfo, puArgErr);
+        } catch (const std::bad_alloc&) {
+            return E_FAIL;
+        }
     }
     size_t k = id - s_disps_n;
     if (k >= m_cfs.size()) return DISP_E_MEMBERNOTFOUND;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -13,8 +14,11 @@ count_t* header(BSTR s) { return reinterpret_cast<count_t*>(s) - 1; }
 }  // namespace
 
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
-    // Allocation failure is not tested: the runtime treats memory as unbounded.
+    // A string that cannot be had ends the script run: callers take a string
+    // for granted, so failure leaves as std::bad_alloc, which the processor
+    // turns into an "Out of memory" error (and the library into a failed call).
     void* block = std::malloc(sizeof(count_t) + (static_cast<size_t>(ui) + 1) * sizeof(OLECHAR));
+    if (!block) throw std::bad_alloc();
     *static_cast<count_t*>(block) = ui;
     BSTR s = reinterpret_cast<BSTR>(static_cast<count_t*>(block) + 1);
     if (strIn) std::memcpy(s, strIn, ui * sizeof(OLECHAR));

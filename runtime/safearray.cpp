@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "variant.h"
 
@@ -32,8 +33,13 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound) {
         count *= n;
     }
     VARIANT* block = new_block(count);
-    for (size_t i = 0; i < count; i++) VariantInit(&block[i]);
     SAFEARRAY* psa = new_descriptor(cDims);
+    if (!block || !psa) {  // out of memory: no array, as for a size it cannot describe
+        std::free(block);
+        std::free(psa);
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; i++) VariantInit(&block[i]);
     psa->cDims = static_cast<USHORT>(cDims);
     psa->fFeatures = FADF_VARIANT;
     psa->cbElements = static_cast<ULONG>(count * sizeof(VARIANT));
@@ -49,11 +55,18 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     ULONG count = SafeArrayElementCount(psa);
     const VARIANT* from = static_cast<const VARIANT*>(psa->pvData);
     VARIANT* block = new_block(count);
+    SAFEARRAY* copy = new_descriptor(psa->cDims);
+    if (!block || !copy) {
+        // Copies are made where no caller checks (VariantCopy, assignment):
+        // like a string that cannot be had, this ends the script run.
+        std::free(block);
+        std::free(copy);
+        throw std::bad_alloc();
+    }
     for (ULONG i = 0; i < count; i++) {
         VariantInit(&block[i]);
         VariantCopy(&block[i], &from[i]);
     }
-    SAFEARRAY* copy = new_descriptor(psa->cDims);
     copy->cDims = psa->cDims;
     copy->fFeatures = psa->fFeatures;
     copy->cbElements = psa->cbElements;

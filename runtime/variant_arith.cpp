@@ -2,6 +2,8 @@
 // concatenation and the logical operators.
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "plinth.h"
 #include "variant_ops_detail.h"
@@ -137,6 +139,7 @@ HRESULT VarCat(LPVARIANT pl, LPVARIANT pr, LPVARIANT res) {
     }
     // By the stored counts, so characters after an embedded zero survive.
     const UINT ln = SysStringLen(l->bstrVal), rn = SysStringLen(r->bstrVal);
+    if (rn > std::numeric_limits<UINT>::max() - ln) throw std::bad_alloc();  // the count would wrap
     BSTR s = SysAllocStringLen(nullptr, ln + rn);
     if (ln) std::memcpy(s, l->bstrVal, ln * sizeof(OLECHAR));
     if (rn) std::memcpy(s + ln, r->bstrVal, rn * sizeof(OLECHAR));

@@ -294,6 +294,20 @@ slot(obj, 6, ctypes.c_int32, vp, ctypes.c_uint32, ctypes.c_uint16, vp, vp, vp, v
 '''
 
 
+def sanitizer_preload(module):
+    """A module built with a sanitizer loads into a Python host only when the
+    sanitizer's runtime is loaded first; the environment that does that."""
+    with open(module, "rb") as f:
+        data = f.read()
+    for runtime in (b"libasan.so", b"libtsan.so"):
+        at = data.find(runtime)
+        if at >= 0:
+            name = data[at:data.index(b"\0", at)].decode()
+            # The leaks reported at exit would be the Python host's own.
+            return {"LD_PRELOAD": name, "ASAN_OPTIONS": "detect_leaks=0"}
+    return {}
+
+
 class NoLibrary(unittest.TestCase):
     FILES = {"page.arb": "A<%= 1 %>", "echo.vbs": "Sub on_data(m)\nClient.Send m\nEnd Sub\n",
              "hello.txt": b"hello\n", "p.pip": 'print "p"\n'}
@@ -301,6 +315,8 @@ class NoLibrary(unittest.TestCase):
     def test_pages_without_the_host_library(self):
         module = os.path.join(os.path.abspath(os.environ.get("WISP_BIN", "")), "ARBOR.so")
         server = Server(self.FILES, command=[sys.executable, "-c", NO_LIBRARY_HOST, module])
+        preload = sanitizer_preload(module)
+        server.extra_env = lambda: preload
         server.start()
         try:
             self.assertEqual(SERVER_ERROR, get("/page.arb"))
