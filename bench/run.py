@@ -74,9 +74,9 @@ def main():
 
     runtimes = {"wisp": ([os.path.abspath(args.wisp)], ".vbs", "scripts")}
     missing = []
-    for name, spec in RUNTIMES.items():
-        if shutil.which(spec[0][0]):
-            runtimes[name] = spec
+    for name, command in RUNTIMES.items():
+        if shutil.which(command[0][0]):
+            runtimes[name] = command
         else:
             missing.append(name)
 
