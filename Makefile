@@ -12,15 +12,42 @@ endif
 
 all: build
 
+# BUILD_TARGETS narrows the build to some targets (all when empty).
+BUILD_TARGETS ?=
 build:
 	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(BUILD_TARGETS),--target $(BUILD_TARGETS))
 
 run: build
 	$(BUILD)/bin/wisp examples/hello.vbs
 
+# CTEST_ARGS narrows a run, for example CTEST_ARGS="-L 'transport|server'".
+CTEST_ARGS ?=
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# libFuzzer targets, built with clang into their own folder with the address
+# and undefined-behaviour sanitizers, each run FUZZ_SECONDS seconds,
+# FUZZ_JOBS at a time. Findings land in build-fuzz/findings/<target>/.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_BUILD ?= build-fuzz
+FUZZ_NAMES := compile run http_head ws_frame json dates page
+fuzz-build:
+	@echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+	  | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null \
+	  || { [ "$$(id -u)" = 0 ] && apt-get install -y clang libclang-rt-14-dev >/dev/null; } \
+	  || { echo "fuzz: clang with libFuzzer is missing (apt-get install clang)"; exit 1; }
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSANITIZE=address -DFUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_NAMES))
+
+fuzz: fuzz-build
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The load and fault tests in full (make test runs their short version).
+soak: build
+	WISP_BIN=$(CURDIR)/$(BUILD)/bin SOAK=1 python3 -W ignore::ResourceWarning tests/fault/fault_test.py
 
 serve: build
 	cd examples/site && ../../$(BUILD)/bin/wisp server.vbs
@@ -39,4 +66,4 @@ bench: build
 	python3 bench/server.py --wisp $(BUILD)/bin/wisp
 
 clean:
-	rm -rf build build-address build-thread
+	rm -rf build build-address build-thread build-fuzz

@@ -1,0 +1,2 @@
+' expect error: ![0x80004005]Stack over flow in line:2
+

@@ -1,0 +1,4 @@
+' Serves wwwroot/ of this folder on port 8000 until ENTER is pressed.
+Set server = CreateObject("Arbor.Server")
+server()
+WScript.Echo "bye"

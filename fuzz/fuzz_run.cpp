@@ -1,0 +1,55 @@
+// Compiling and running arbitrary text with the built-in library, under the
+// word budget print pages run with: the run always returns, and a failed run
+// leaves an error record with a description and a line inside the text.
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+
+#include "fuzz_input.h"
+#include "library.h"
+#include "vellum.h"
+
+namespace {
+
+const size_t k_word_budget = 10000;  // as a print page
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A module named by the script is looked up in the registry directory;
+    // an empty one keeps the fuzzer from loading (and starting) the page
+    // server. Whatever scripts print goes nowhere.
+    setenv("REGISTRY", "/nonexistent-registry/", 1);
+    setlocale(LC_ALL, "C.UTF-8");
+    if (!freopen("/dev/null", "w", stdout)) return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::wstring text = fuzz_text(data, size);
+    size_t lines = 1 + static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+    VBScript* library = new VBScript;
+    {
+        CExtension ext;
+        const wchar_t* source = text.c_str();
+        _prog_ptr_t program(new CProgram(source, &CProgram::parse_, nullptr), false);
+        CoInitializeEx(nullptr, 2);
+        {
+            CProcessor processor(program, library, &ext, 256);
+            processor.m_cc = k_word_budget;
+            HRESULT hr = processor();
+            if (FAILED(hr)) {
+                FUZZ_CHECK(processor.m_err->bstrDescription != nullptr);
+                FUZZ_CHECK(processor.m_err->dwHelpContext >= 1);
+                FUZZ_CHECK(processor.m_err->dwHelpContext <= lines + 1);
+            }
+        }
+        CoUninitialize();
+    }
+    // Not checked to reach zero: objects a script links in a cycle keep each
+    // other (and the library) alive, as reference counting does.
+    library->Release();
+    return 0;
+}
