@@ -10,14 +10,20 @@
 void VariantInit(VARIANT* pvarg) { std::memset(static_cast<void*>(pvarg), 0, sizeof(VARIANT)); }
 
 HRESULT VariantClear(VARIANT* pvarg) {
-    if (pvarg->vt & VT_ARRAY) {
+    // The tag is Empty before anything is released: releasing an object may
+    // run script code (Class_Terminate) that reads or assigns this very
+    // value, and must not find, and release again, what is being released.
+    // Regression: "Set a = Nothing" with a Class_Terminate that assigned the
+    // same variable freed the object twice.
+    const VARTYPE vt = pvarg->vt;
+    pvarg->vt = VT_EMPTY;  // the value bytes stay as they were
+    if (vt & VT_ARRAY) {
         if (pvarg->parray) SafeArrayDestroy(pvarg->parray);
-    } else if (pvarg->vt == VT_DISPATCH) {
+    } else if (vt == VT_DISPATCH) {
         if (pvarg->pdispVal) pvarg->pdispVal->Release();
-    } else if (pvarg->vt == VT_BSTR) {
+    } else if (vt == VT_BSTR) {
         SysFreeString(pvarg->bstrVal);
     }
-    pvarg->vt = VT_EMPTY;  // the value bytes stay as they were
     return S_OK;
 }
 

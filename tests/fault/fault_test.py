@@ -46,13 +46,17 @@ class LimitedServer(Server):
     space capped; sanitizer builds reserve far more address space than they
     use, so there the sanitizer's allocator refuses large blocks instead."""
 
-    MEMORY = 1 << 30
+    MEMORY = 3 << 29  # 1.5 GB
     LARGEST_MB = 256
 
     def extra_env(self):
         refuse = "allocator_may_return_null=1:max_allocation_size_mb=%d" % self.LARGEST_MB
-        return {k: (os.environ[k] + ":" if os.environ.get(k) else "") + refuse
-                for k in ("ASAN_OPTIONS", "TSAN_OPTIONS")}
+        env = {k: (os.environ[k] + ":" if os.environ.get(k) else "") + refuse
+               for k in ("ASAN_OPTIONS", "TSAN_OPTIONS")}
+        # Each of the 40 workers would otherwise reserve an allocation arena
+        # of its own, and the reservations alone would fill the capped space.
+        env["MALLOC_ARENA_MAX"] = "1"
+        return env
 
     def start(self):
         if sanitizer_of(self.command[0]) is None:
