@@ -31,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(r > 0);
         sent += static_cast<size_t>(r);
     }
-    shutdown(sv[0], SHUT_WR);
+    // The writer's end is closed, not only shut for writing: the reader
+    // answers pings and closes, and nobody would read those answers, so
+    // enough of them would fill the pair and block the reader for good.
+    // What was sent stays readable until the end of the stream.
+    close(sv[0]);
 
     std::vector<char> buf(k_cap + 1 + 16, '\x55');
     size_t frames = 0;
@@ -51,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(++frames * 2 <= size);
         if (opcode == WS_OP_CLOSE) break;
     }
-    close(sv[0]);
     close(sv[1]);
     return 0;
 }
