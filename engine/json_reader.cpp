@@ -104,14 +104,23 @@ Found read_keyword(const wchar_t*& p, VARIANT& out) {
 }
 
 // The closing character that matches the opening one at the cursor, counting
-// only that pair (brackets inside strings count too); the end of the text when
-// it never comes.
+// only that pair; the end of the text when it never comes. Strings are
+// skipped whole (escapes included): a key or text holding a bracket would
+// otherwise end the nested value early, and what the writer wrote would not
+// read back.
 const wchar_t* find_close(const wchar_t* p) {
     wchar_t open = *p, close = open == L'{' ? L'}' : L']';
     int depth = 0;
     for (; *p; p++) {
-        if (*p == open) depth++;
-        else if (*p == close && --depth == 0) break;
+        if (*p == L'"') {
+            for (p++; *p && *p != L'"'; p++)
+                if (*p == L'\\' && p[1]) p++;
+            if (!*p) break;
+        } else if (*p == open) {
+            depth++;
+        } else if (*p == close && --depth == 0) {
+            break;
+        }
     }
     return p;
 }

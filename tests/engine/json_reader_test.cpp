@@ -115,7 +115,11 @@ TEST(JsonReader, CutOffText) {
         {false, L"[1, 2", true, L"[1,2]"},  // only the outer bracket is missing
         {false, L"[1, [2, [3", false, L"[1,[2,[3]]]"},
         {false, L"[1, {\"a\": 2", false, L"[1,{\"a\":2}]"},
-        {false, L"[{\"a\": \"x\\\"}, 5]", false, L"[{\"a\":\"\"},5]"},  // cut inside a closed nested value
+        {false, L"[{\"a\": \"x\\\"}, 5]", false, L"[{\"a\":\"\"}]"},  // the escaped quote leaves the string open
+        // Regression (found by the JSON fuzz target): brackets inside strings
+        // ended nested values early, so the writer's text did not read back.
+        {false, L"[{\"a{\": 1}, {\"b\": \"}\"}, [\"]\", \"[\"]]", true, L"[{\"a{\":1},{\"b\":\"}\"},[\"]\",\"[\"]]"},
+        {true, L"{\": {\": \": \"}", true, L"{\": {\":\": \"}"},
         {true, L"{\"a\": 1, \"b\": \"x", false, L"{\"a\":1,\"b\":\"\"}"},
         {true, L"{\"k", false, L"{}"},
         {true, L"{\"a\": {\"b\": [1", false, L"{\"a\":{\"b\":[1]}}"},
