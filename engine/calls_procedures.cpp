@@ -5,11 +5,17 @@
 // the procedure refers to it), the caller's program (VTX_POFORRETURN), the
 // caller's m_pc (VTX_PCFORRETURN) and the ground marker of the procedure's
 // statements. m_scope, m_autodim, m_with and m_onerr get one entry each.
+#include <stdexcept>
 #include <vector>
 
 #include "processor.h"
 
 namespace {
+
+// Nested runs on this thread, and their limit (each takes a few kilobytes
+// of C++ stack; page server workers run scripts too, hence per thread).
+thread_local size_t t_nested_runs = 0;
+const size_t k_max_nested_runs = 256;
 
 void make_ref(_variant_t& slot, VARIANT* target) {
     VariantClear(&slot);
@@ -115,6 +121,16 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
         m_pp = &prog;
         m_pc = 0;
         m_mode = &CProcessor::clock_;
+        // Runs on other objects' processors (their methods, Class_Initialize,
+        // Class_Terminate) nest on the C++ stack, which no processor's own
+        // fixed stacks bound. Regression: a Class_Initialize creating an
+        // instance of its own class overflowed the C++ stack (the process
+        // died); past this depth the call fails instead.
+        if (t_nested_runs >= k_max_nested_runs) throw std::length_error("runs nested too deep");
+        struct depth_t {
+            depth_t() { ++t_nested_runs; }
+            ~depth_t() { --t_nested_runs; }
+        } depth;
         hr = (*this)();
     } catch (...) {
         hr = E_FAIL;
