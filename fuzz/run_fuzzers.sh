@@ -18,7 +18,10 @@ run_one() {
     # a cycle are never freed, as reference counting does, and are no fault.
     local leaks=1
     [ "$name" = run ] && leaks=0
-    "$build/bin/fuzz_$name" "$build/corpus/$name" "$here/corpus/$name" \
+    # The script targets also start from every script test, read in place.
+    local seeds=("$here/corpus/$name")
+    case $name in compile|run) seeds+=("$here/../tests/scripts") ;; esac
+    "$build/bin/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
         -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
         -detect_leaks=$leaks -print_final_stats=1 \
         -artifact_prefix="$build/findings/$name/" >"$build/fuzz_$name.log" 2>&1
