@@ -262,3 +262,24 @@ bool CProcessor::op_copy(VARIANT* p) {
     pop_from(p);
     return true;
 }
+
+// The statement "s = s & text", finishing: the "&" and the assignment done
+// as one step that appends to the variable's own string, leaving the stack
+// as the assignment would. Same result as concatenating and copying (the
+// copy ends at the first zero character), without copying s each time.
+// Anything else, or any operand that is not a string, takes the usual way.
+bool CProcessor::append_in_place(VARIANT* amp) {
+    if (amp + 1 != top() || amp - 4 < base()) return false;
+    VARIANT* target = amp - 3;
+    if (!is_inst(amp[-2], INST_op_copy) || amp[-4].wReserved1 != VTX_GROUND) return false;
+    for (VARIANT* ref : {target, amp - 1})
+        if (ref->vt != (VT_BYREF | VT_VARIANT) || ref->wReserved1 != VTX_NONE) return false;
+    VARIANT* s = target->pvarVal;
+    const VARIANT* text = follow(amp + 1);
+    if (amp[-1].pvarVal != s || s->vt != VT_BSTR || !s->bstrVal || text->vt != VT_BSTR ||
+        text->bstrVal == s->bstrVal)
+        return false;
+    SysAppendAsCopy(&s->bstrVal, text->bstrVal, SysStringLen(text->bstrVal));
+    pop_from(amp - 2);
+    return true;
+}

@@ -112,6 +112,7 @@ bool CProcessor::word_colon(word_t&) {
             if (!run_inst(m)) ++m_pc;  // the failure is raised on this word
             return true;
         }
+        if (is_inst(*m, INST_op_amp) && append_in_place(m)) continue;
         if (!run_inst(m)) return true;
     }
 }

@@ -224,6 +224,7 @@ public:
 
     // Instructions: each gets the address of its own marker in m_s.
     bool op_copy(VARIANT* p);
+    bool append_in_place(VARIANT* amp);
     bool op_plus1(VARIANT* p);
     bool op_plus(VARIANT* p);
     bool op_minus1(VARIANT* p);

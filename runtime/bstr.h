@@ -11,6 +11,13 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
 UINT SysStringLen(BSTR pbstr);
 void SysFreeString(BSTR bstrString);
 
+// Gives *ps (not null) the value that copying the concatenation of *ps and
+// the n characters of text would give: both end at their first zero
+// character, as a copy does. The block grows in place with room to spare,
+// so appending to a string in a loop costs time in proportion to what is
+// appended. text must not point into *ps.
+void SysAppendAsCopy(BSTR* ps, const OLECHAR* text, UINT n);
+
 // The text of a string for printing or comparing: never null.
 inline const wchar_t* BstrText(BSTR b) { return b ? b : L""; }
 
