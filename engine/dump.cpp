@@ -7,26 +7,26 @@ void CProcessor::dump() {
     const char* f = "dump";
     for (const dims_t& scope : m_scope) {
         for (const _variant_t& slot : scope)
-            wprintf(L"***%s-scope (vt:0x%x, [0x%llx p:%p])\n", f, (unsigned)slot.vt,
+            console_printf(stdout, L"***%s-scope (vt:0x%x, [0x%llx p:%p])\n", f, (unsigned)slot.vt,
                     (unsigned long long)slot.llVal, (const void*)&slot);
-        wprintf(L"***%s-scope ---\n", f);
+        console_printf(stdout, L"***%s-scope ---\n", f);
     }
     for (const autodims_t& names : m_autodim) {
         for (const auto& entry : names)
-            wprintf(L"***%s-atdim %ls(vt:0x%x, [0x%llx])\n", f, entry.first.c_str(),
+            console_printf(stdout, L"***%s-atdim %ls(vt:0x%x, [0x%llx])\n", f, entry.first.c_str(),
                     (unsigned)entry.second.vt, (unsigned long long)entry.second.llVal);
-        wprintf(L"***%s-atdim ---\n", f);
+        console_printf(stdout, L"***%s-atdim ---\n", f);
     }
     for (const auto& targets : m_with) {
         for (const _variant_t& target : targets)
-            wprintf(L"***%s-with vt:0x%x, wR:0x%x, [0x%llx]\n", f, (unsigned)target.vt,
+            console_printf(stdout, L"***%s-with vt:0x%x, wR:0x%x, [0x%llx]\n", f, (unsigned)target.vt,
                     (unsigned)target.wReserved1, (unsigned long long)target.llVal);
-        wprintf(L"***%s-with ---\n", f);
+        console_printf(stdout, L"***%s-with ---\n", f);
     }
     for (const _variant_t& entry : m_s)
-        wprintf(L"***%s-stack vt:0x%x, wR:0x%x, [0x%llx p:%p]\n", f, (unsigned)entry.vt,
+        console_printf(stdout, L"***%s-stack vt:0x%x, wR:0x%x, [0x%llx p:%p]\n", f, (unsigned)entry.vt,
                 (unsigned)entry.wReserved1, (unsigned long long)entry.llVal, (const void*)&entry);
-    wprintf(L"***%s       //\n", f);
+    console_printf(stdout, L"***%s       //\n", f);
 }
 
 bool CProcessor::word_DUMP(word_t&) {

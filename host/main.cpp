@@ -70,7 +70,7 @@ int run() {
             HRESULT hr = processor();
             if (FAILED(hr)) {
                 const wchar_t* text = processor.m_err->bstrDescription;
-                fwprintf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
+                console_printf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
                          (int)processor.m_err->dwHelpContext);
                 status = 1;
             }
@@ -99,11 +99,11 @@ int main(int argn, char** argv) {
     if (!have) r = read_script(stdin);
 
     if (r == READ_TOO_LONG) {
-        fwprintf(stderr, L"!Max source size is %zd byte.\n", (ssize_t)kSourceChars);
+        console_printf(stderr, L"!Max source size is %zd byte.\n", (ssize_t)kSourceChars);
         return 255;
     }
     if (r == READ_NOT_UTF8) {
-        fwprintf(stderr, L"!Need UTF8 format.\n");
+        console_printf(stderr, L"!Need UTF8 format.\n");
         return 255;
     }
     return run();

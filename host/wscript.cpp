@@ -1,6 +1,7 @@
 #include "wscript.h"
 
 #include <cwchar>
+#include <string>
 
 static const DISPID DISPID_ECHO = 1;
 
@@ -31,7 +32,10 @@ HRESULT WScript::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDi
 }
 
 // Arguments arrive last-first: print from the end of rgvarg down to index 0,
-// separated by spaces and ended by one newline.
+// separated by spaces and ended by one newline. Each argument is written as
+// soon as it is converted, so a notice printed by a failed conversion shows
+// where it happened. A text ends at its first zero character; an argument
+// without a text form shows its tag and bits and ends the line.
 void WScript::echo(const DISPPARAMS* params) {
     for (UINT i = params->cArgs; i-- > 0;) {
         const VARIANT* arg = &params->rgvarg[i];
@@ -39,9 +43,12 @@ void WScript::echo(const DISPPARAMS* params) {
         _variant_t text;
         HRESULT hr = VariantChangeType(&text, arg, 0, VT_BSTR);
         if (SUCCEEDED(hr)) {
-            wprintf(L"%ls%ls", text.bstrVal ? text.bstrVal : L"", i > 0 ? L" " : L"\n");
+            std::wstring piece(text.bstrVal ? text.bstrVal : L"");
+            piece += i > 0 ? L' ' : L'\n';
+            console_write(stdout, piece.c_str());
         } else {
-            wprintf(L"VARIANT:0x%x[0x%llx]\n", (unsigned)arg->vt, (unsigned long long)arg->llVal);
+            console_printf(stdout, L"VARIANT:0x%x[0x%llx]\n", (unsigned)arg->vt,
+                           (unsigned long long)arg->llVal);
         }
     }
 }

@@ -219,13 +219,20 @@ HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line);
 // when the target holds "..". False when that does not fit in path.
 enum { PATH_MAX_BYTES = 256 };
 bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
+// Writes one line "<what>: <peer> <target>" to standard output and flushes
+// it, in one write so that lines of concurrent requests never interleave.
+// The target appears with control characters, "%" and bytes outside ASCII
+// as %XX, so a request cannot write to the console anything but its line.
+void log_request(const char* what, const sockaddr_in& from, const char* target);
 // "a.b.c.d:port" of a peer.
 void peer_text(const sockaddr_in& from, char (&text)[22]);
 // Reads f to its end and closes it; the text decoded from UTF-8 (empty
 // when the bytes are not UTF-8).
 std::wstring read_text(FILE* f);
 // Sends all of data, ignoring failures (the connection closes after it).
-void send_all(int sock, const void* data, size_t len);
+// MSG_MORE in flags holds a part back until more follows or the connection
+// closes, so a status line and a short body leave in one packet.
+void send_all(int sock, const void* data, size_t len, int flags = 0);
 void send_text(int sock, const char* text);
 // UTF-8 of a wide text (up to its first zero character).
 std::string utf8(const std::wstring& text);

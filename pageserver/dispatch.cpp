@@ -12,23 +12,6 @@
 
 namespace {
 
-// The target as the request log shows it: control characters and bytes
-// outside ASCII appear as %XX, so a request cannot write to the console
-// anything but its own line.
-std::string printable(const char* target) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p) {
-        if (*p < 0x20 || *p >= 0x7f || *p == '%') {
-            char esc[4];
-            snprintf(esc, sizeof esc, "%%%02X", *p);
-            out += esc;
-        } else {
-            out += static_cast<char>(*p);
-        }
-    }
-    return out;
-}
-
 // The extension that decides the kind of page: the path's last ".xyz" not
 // followed by a "/".
 bool has_extension(const char* path, const char* ext) {
@@ -45,10 +28,7 @@ const char k_ok[] = "HTTP/1.0 200 OK\r\n\r\n";
 
 extern "C" int on_http_request(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
-    char peer[22];
-    peer_text(ctx->from, peer);
-    wprintf(L"%s: %s %s\n", "on_http_request", peer, printable(target).c_str());
-    fflush(stdout);
+    log_request("on_http_request", ctx->from, target);
 
     // A target too long for the path buffer names no file we serve.
     char path[PATH_MAX_BYTES];
@@ -68,9 +48,18 @@ extern "C" int on_http_request(int sock, context* ctx) {
                                            : on_http_request_pip(sock, ctx, f);
     }
 
-    send_text(sock, k_ok);
-    char chunk[1024];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) send_all(sock, chunk, n);
+    // Each part but the last is held back until a packet fills (the last is
+    // known by reading one chunk ahead), so a short file leaves in one
+    // packet with its status line, and nothing is left unsent when the
+    // connection closes.
+    char chunk[2][1024];
+    size_t n = fread(chunk[0], 1, sizeof chunk[0], f);
+    send_all(sock, k_ok, sizeof k_ok - 1, n ? MSG_MORE : 0);
+    for (int i = 0; n > 0; i ^= 1) {
+        size_t next = fread(chunk[i ^ 1], 1, sizeof chunk[0], f);
+        send_all(sock, chunk[i], n, next ? MSG_MORE : 0);
+        n = next;
+    }
     fclose(f);
     return 0;
 }

@@ -86,12 +86,10 @@ HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPIN
     usleep(10000);
     char addr[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &bindto.sin_addr, addr, sizeof addr);
-    wprintf(L"bindto: %s:%d.\n", addr, ntohs(bindto.sin_port));
-    wprintf(L"Press ENTER to stop server.\n");
-    fflush(stdout);
+    console_printf(stdout, L"bindto: %s:%d.\n", addr, ntohs(bindto.sin_port));
+    console_printf(stdout, L"Press ENTER to stop server.\n");
     fgetc(stdin);
-    wprintf(L"stopping server...\n");
-    fflush(stdout);
+    console_printf(stdout, L"stopping server...\n");
     on_stop();
     return S_OK;
 }

@@ -55,7 +55,7 @@ int on_http_request_arb(int sock, context*, FILE* f) {
     if (!CFVBScript ||
         FAILED(CFVBScript->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&library))) ||
         !library) {
-        fwprintf(stderr, L"!no script library\n");
+        console_printf(stderr, L"!no script library\n");
         send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
         return 0;
     }

@@ -1,6 +1,7 @@
 // Helpers the pages and page objects share: call arguments, text of values,
 // script errors of our own, paths under the document root, files and
 // sockets.
+#include <cerrno>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -79,10 +80,34 @@ std::wstring read_text(FILE* f) {
     return std::wstring(text.data());
 }
 
-void send_all(int sock, const void* data, size_t len) {
+void log_request(const char* what, const sockaddr_in& from, const char* target) {
+    char peer[22];
+    peer_text(from, peer);
+    std::wstring line;
+    line.reserve(64);
+    for (const char* p = what; *p; ++p) line += static_cast<wchar_t>(*p);
+    line += L": ";
+    for (const char* p = peer; *p; ++p) line += static_cast<wchar_t>(*p);
+    line += L' ';
+    static const char hex[] = "0123456789ABCDEF";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p) {
+        if (*p < 0x20 || *p >= 0x7f || *p == '%') {
+            line += L'%';
+            line += static_cast<wchar_t>(hex[*p >> 4]);
+            line += static_cast<wchar_t>(hex[*p & 15]);
+        } else {
+            line += static_cast<wchar_t>(*p);
+        }
+    }
+    line += L'\n';
+    console_write(stdout, line.c_str());
+}
+
+void send_all(int sock, const void* data, size_t len, int flags) {
     const char* p = static_cast<const char*>(data);
     while (len > 0) {
-        ssize_t n = send(sock, p, len, MSG_NOSIGNAL);
+        ssize_t n = send(sock, p, len, MSG_NOSIGNAL | flags);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         p += n;
         len -= static_cast<size_t>(n);
@@ -101,6 +126,6 @@ std::string utf8(const std::wstring& text) {
 
 void report_failure(HRESULT hr, CProcessor& processor) {
     const wchar_t* text = processor.m_err->bstrDescription;
-    fwprintf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
+    console_printf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
              (int)processor.m_err->dwHelpContext);
 }

@@ -54,8 +54,7 @@ const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
 }  // namespace
 
 extern "C" int on_ws_handshake(int sock, context* ctx) {
-    wprintf(L"on_ws_handshake\n");
-    fflush(stdout);
+    console_printf(stdout, L"on_ws_handshake\n");
     char path[PATH_MAX_BYTES];
     FILE* f = form_path(ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "", path) ? fopen(path, "rb") : nullptr;
     // Without the host's library no script can run: refuse before the 101.
@@ -72,8 +71,7 @@ extern "C" int on_ws_connect(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
     char peer[22];
     peer_text(ctx->from, peer);
-    wprintf(L"on_ws_connect: %s %s\n", peer, target);
-    fflush(stdout);
+    console_printf(stdout, L"on_ws_connect: %s %s\n", peer, target);
 
     // The file may have gone since the handshake: close the connection.
     char path[PATH_MAX_BYTES];
@@ -102,8 +100,7 @@ extern "C" int on_ws_connect(int sock, context* ctx) {
 }
 
 extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
-    wprintf(L"on_ws_data\n");
-    fflush(stdout);
+    console_printf(stdout, L"on_ws_data\n");
     Unit* unit = static_cast<Unit*>(ctx->nest);
     if (!unit) return 0;
 
@@ -130,8 +127,7 @@ extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
 }
 
 extern "C" void on_ws_close(int, context* ctx, char*, size_t, char) {
-    wprintf(L"on_ws_close\n");
-    fflush(stdout);
+    console_printf(stdout, L"on_ws_close\n");
     delete static_cast<Unit*>(ctx->nest);
     ctx->nest = nullptr;
 }

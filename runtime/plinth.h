@@ -6,6 +6,7 @@
 #include "interfaces.h"
 #include "notice.h"
 #include "utf8.h"
+#include "console.h"
 #include "bstr.h"
 #include "variant.h"
 #include "comptr.h"

@@ -1,10 +1,17 @@
 // The connection server: one listening socket, a fixed pool of worker threads
-// that each poll a private table of connections, and a loopback control
+// that each wait on a private table of connections, and a loopback control
 // connection that wakes every worker when the server stops.
 //
 // A connection stays for its whole life on the thread that accepted it, with
 // its slot, handler and context, so nothing per connection is shared and no
 // locks are taken. Handlers run one at a time per thread and may block.
+//
+// Each worker waits with its own epoll set rather than poll: the listening
+// socket is in every set as an exclusive entry, so a new connection wakes one
+// idle worker instead of all forty (with poll, the wake-ups of the losers
+// cost more than the requests). A worker busy in a handler is not woken; it
+// finds pending connections when it next waits, since the sets are
+// level-triggered like poll.
 #include "transport.h"
 
 #include <atomic>
@@ -15,8 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,10 +34,10 @@ const int k_slots = 256;     // slot 0: control, slot 1: listener, 2..255: clien
 const char k_thread_name[] = "ccs_worker";  // as shown by ps and debuggers
 
 // The listening socket, and the stop marker: ccs_stop sets it to -1 before it
-// sends the wake-up byte, and every worker tests it after poll returns.
+// sends the wake-up byte, and every worker tests it after each wait.
 std::atomic<int> g_lstn{-1};
 int g_ctrler = -1;           // client end of the control connection
-int g_ctrl = -1;             // server end; every worker polls it, nobody reads it
+int g_ctrl = -1;             // server end; every worker waits on it, nobody reads it
 pthread_t g_tid[k_threads];
 
 // SIGPIPE disposition before ccs_start, restored by ccs_stop.
@@ -50,43 +57,103 @@ bool g_sigpipe_changed = false;
 
 // One worker's tables, allocated once when the thread starts.
 struct table {
-    pollfd pfd[k_slots];
+    int fd[k_slots];         // descriptor of each slot; -1 when free
     ccs_handler handler[k_slots];
     context ctx[k_slots];
     int count;               // slots in use, the two fixed ones included
+    int ep;                  // the worker's epoll set
+    bool accepting;          // the listener is in the set
+    epoll_event ready[k_slots];
 };
+
+void watch(table* t, int fd, uint32_t events)
+{
+    epoll_event e{};
+    e.events = events;
+    e.data.fd = fd;
+    if (epoll_ctl(t->ep, EPOLL_CTL_ADD, fd, &e) != 0)
+        die("!epoll_ctl:%d\n", fd);
+}
+
+// A full table stops accepting until a slot frees. An exclusive entry cannot
+// be modified, so it is taken out and put back.
+void set_accepting(table* t, bool on)
+{
+    if (t->accepting == on)
+        return;
+    t->accepting = on;
+    int lstn = t->fd[1];
+    if (on)
+        watch(t, lstn, EPOLLIN | EPOLLEXCLUSIVE);
+    else
+        epoll_ctl(t->ep, EPOLL_CTL_DEL, lstn, nullptr);
+}
+
+int slot_of(const table* t, int fd)
+{
+    for (int j = 2; j < t->count; ++j)
+        if (t->fd[j] == fd)
+            return j;
+    return -1;
+}
 
 // Moves the connection in slot `from` into slot `to`, with its peer address,
 // request record and the embedding module's unit.
 void move_slot(table* t, int to, int from)
 {
-    t->pfd[to] = t->pfd[from];
+    t->fd[to] = t->fd[from];
     t->handler[to] = t->handler[from];
     t->ctx[to].from = t->ctx[from].from;
     http_copy(&t->ctx[to].hdr, &t->ctx[from].hdr);
     t->ctx[to].nest = t->ctx[from].nest;
 }
 
-void accept_into(table* t, int lstn)
+// Takes one connection into a new slot, not yet watched; its slot, or -1.
+int accept_into(table* t, int lstn)
 {
     sockaddr_in from;
     socklen_t len = sizeof from;
     // Non-blocking: a worker that loses the race for a connection gets an
-    // error here and goes on.
+    // error here and goes on. The accepted socket does not inherit
+    // O_NONBLOCK, so client sockets block.
     int s = accept(lstn, reinterpret_cast<sockaddr*>(&from), &len);
     if (s < 0)
-        return;
+        return -1;
     if (t->count > k_slots - 1)
         die("!pls:%d\n", t->count);
-    fcntl(s, F_SETFL, fcntl(s, F_GETFL) & ~O_NONBLOCK);  // client sockets block
     int j = t->count++;
-    t->pfd[j] = pollfd{s, POLLIN, 0};
+    t->fd[j] = s;
     t->handler[j] = ccs_handler{on_http};
     t->ctx[j].from = from;
     http_reset(&t->ctx[j].hdr);
     t->ctx[j].nest = nullptr;
     if (t->count > k_slots - 1)
-        t->pfd[1].events = 0;  // full: stop accepting until a slot frees
+        set_accepting(t, false);
+    return j;
+}
+
+// What the wait would report at once: data, end of stream or an error.
+bool readable_now(int fd)
+{
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Serves one readable connection; a handler that returns none ends it, and
+// the last slot moves into the freed one. True when the connection stays.
+bool serve(table* t, int j)
+{
+    t->handler[j] = t->handler[j].fn(t->fd[j], &t->ctx[j]);
+    if (t->handler[j].fn)
+        return true;
+    close(t->fd[j]);  // which also takes it out of the set
+    int last = --t->count;
+    if (j != last)
+        move_slot(t, j, last);
+    t->fd[last] = -1;
+    t->handler[last].fn = nullptr;
+    set_accepting(t, true);
+    return false;
 }
 
 void* main_poll(void*)
@@ -94,46 +161,50 @@ void* main_poll(void*)
     table* t = static_cast<table*>(calloc(1, sizeof(table)));
     if (!t)
         die("!calloc:main_poll\n");
+    t->ep = epoll_create1(EPOLL_CLOEXEC);
+    if (t->ep < 0)
+        die("!epoll_create:main_poll\n");
     // The listening socket stays open until every worker has been joined, so
     // the descriptor read here stays valid after the stop marker is set.
     const int lstn = g_lstn.load();
-    t->pfd[0] = pollfd{g_ctrl, POLLIN, 0};
-    t->pfd[1] = pollfd{lstn, POLLIN, 0};
+    t->fd[0] = g_ctrl;
+    t->fd[1] = lstn;
     for (int j = 2; j < k_slots; ++j)
-        t->pfd[j].fd = -1;
+        t->fd[j] = -1;
     t->count = 2;
+    // A stop may come before this thread first runs.
+    if (lstn != -1) {
+        watch(t, g_ctrl, EPOLLIN);
+        set_accepting(t, true);
+    }
 
     while (g_lstn.load() != -1) {
-        int n = poll(t->pfd, nfds_t(t->count), -1);
-        if (n < 0)
-            continue;  // interrupted; revents are not meaningful
+        int n = epoll_wait(t->ep, t->ready, k_slots, -1);
         // The control byte is never read: after a stop the control socket
-        // stays readable, so every later poll returns at once.
-        if (t->pfd[0].revents)
-            --n;
-        if (n > 0 && t->pfd[1].revents) {
-            accept_into(t, lstn);
-            --n;
-        }
-        for (int j = 2; n > 0 && j < t->count; ++j) {
-            if (!t->pfd[j].revents)
+        // stays readable, so every later wait returns at once.
+        for (int i = 0; i < n && g_lstn.load() != -1; ++i) {
+            int fd = t->ready[i].data.fd;
+            if (fd == g_ctrl)
                 continue;
-            t->handler[j] = t->handler[j].fn(t->pfd[j].fd, &t->ctx[j]);
-            if (!t->handler[j].fn) {
-                close(t->pfd[j].fd);
-                int last = --t->count;
-                if (j != last)
-                    move_slot(t, j, last);  // served on the next pass: poll is level-triggered
-                t->pfd[last].fd = -1;
-                t->handler[last].fn = nullptr;
-                t->pfd[1].events = POLLIN;
+            if (fd == lstn) {
+                int j = t->accepting ? accept_into(t, lstn) : -1;
+                // A request that is already there is served at once, saving
+                // a wait; a connection that stays is watched from then on.
+                if (j >= 0 && (!readable_now(t->fd[j]) || serve(t, j)))
+                    watch(t, t->fd[j], EPOLLIN);
+                continue;
             }
-            --n;
+            // Found by descriptor: an earlier event of this batch may have
+            // moved the connection into another slot.
+            int j = slot_of(t, fd);
+            if (j >= 0)
+                serve(t, j);
         }
     }
     // Stopping closes open connections without callbacks.
     for (int j = t->count - 1; j >= 2; --j)
-        close(t->pfd[j].fd);
+        close(t->fd[j]);
+    close(t->ep);
     free(t);
     return nullptr;
 }
