@@ -103,6 +103,7 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
     const mode_t mode0 = m_mode;
     HRESULT hr;
     try {
+        grow_stacks();  // an object's first run
         m_scope.push_back(prog.m_dim_defs);
         m_autodim.emplace_back();
         m_with.emplace_back(1);

@@ -35,11 +35,17 @@ void write_quoted(std::wstring& out, std::wstring_view text) {
 }
 
 // Doubles are written in the shortest form that reads back as the same
-// number (1000.0 as 1000, 0.1 as 0.1), independent of the process locale.
+// number (1000.0 as 1000, 0.1 as 0.1), independent of the process locale;
+// written again after reading back, the text stays the same.
 // JSON has no infinity or NaN; they are written as null.
 void write_double(std::wstring& out, double d) {
     if (!std::isfinite(d)) {
         out += L"null";
+        return;
+    }
+    // Negative zero keeps its fraction: "-0" would read back as the integer 0.
+    if (d == 0 && std::signbit(d)) {
+        out += L"-0.0";
         return;
     }
     char text[32];

@@ -33,7 +33,7 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    open_stacks(parent.m_scope.capacity(), parent.m_s.capacity(), pp->m_dim_defs);
+    open_stacks(parent.m_frames_cap, parent.m_values_cap, pp->m_dim_defs, false);
     m_cdims = pp->m_clo_defs;
 
     // A procedure object calls its procedure on the processor that owns it;
@@ -63,6 +63,6 @@ CProcessor::CProcessor(CProcessor& source)
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    open_stacks(source.m_scope.capacity(), source.m_s.capacity(), dims_t());
+    open_stacks(source.m_frames_cap, source.m_values_cap, dims_t(), false);
     m_cdims = m_p0->m_clo_defs;
 }

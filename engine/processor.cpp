@@ -2,7 +2,9 @@
 // drives the clock loop and turns every way a run can stop into a result and
 // a filled error record, binding of the names the program left open, and
 // teardown.
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "processor.h"
 
@@ -41,10 +43,17 @@ CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_
     bind(program);
 }
 
-// Gives every stack its whole capacity at once (they never grow) and opens
-// the first frame: its slots, an empty map of undeclared names, one Empty
-// With target and the default error handler.
-void CProcessor::open_stacks(size_t frames, size_t values, dims_t slots) {
+// Gives every stack its whole capacity (they never grow while a run uses
+// them) and opens the first frame: its slots, an empty map of undeclared
+// names, one Empty With target and the default error handler. An object's
+// stacks may instead start with room for that frame only and get their
+// whole capacity just before the object first runs code (grow_stacks):
+// an instance that only holds data, such as a link of a long list, then
+// costs a few hundred bytes instead of tens of kilobytes.
+void CProcessor::open_stacks(size_t frames, size_t values, dims_t slots, bool now) {
+    m_frames_cap = frames;
+    m_values_cap = values;
+    if (!now) frames = 1, values = 0;
     m_scope.reserve(frames);
     m_scope.push_back(std::move(slots));
     m_autodim.reserve(frames);
@@ -53,12 +62,84 @@ void CProcessor::open_stacks(size_t frames, size_t values, dims_t slots) {
     m_with.emplace_back(1);
     m_onerr.reserve(frames);
     m_onerr.push_back(&CProcessor::onerr_goto0);
-    m_s.reserve(values);
+    if (values) m_s.reserve(values);
 }
+
+namespace {
+
+// Moves a stack's entries into one with the whole capacity. Moving keeps
+// every entry's own storage where it is, so references to fields and names
+// taken while the object was idle stay valid.
+template <class T>
+void regrow(CProcessor::stack_t<T>& stack, size_t capacity) {
+    if (stack.capacity() >= capacity) return;
+    CProcessor::stack_t<T> bigger;
+    bigger.reserve(capacity);
+    for (auto& entry : stack) bigger.push_back(std::move(entry));
+    stack.swap(bigger);
+}
+
+}  // namespace
+
+void CProcessor::grow_stacks() {
+    if (m_s.capacity() >= m_values_cap && m_scope.capacity() >= m_frames_cap) return;
+    regrow(m_scope, m_frames_cap);
+    regrow(m_autodim, m_frames_cap);
+    regrow(m_with, m_frames_cap);
+    regrow(m_onerr, m_frames_cap);
+    regrow(m_s, m_values_cap);
+}
+
+namespace {
+
+// Releasing an instance releases what its members hold, which may be the
+// last reference to another instance, and so on: a chain of a million linked
+// instances would take a million nested destructors. Past a fixed depth the
+// objects and arrays a destructor releases are set aside instead, and the
+// destructor one level above the limit releases them when it ends, one after
+// another, in the order in which they would have gone.
+thread_local int t_destroying = 0;
+const int k_max_destroying = 32;
+thread_local std::vector<VARIANT>* t_set_aside = nullptr;
+
+struct destroying_t {
+    destroying_t() { ++t_destroying; }
+    ~destroying_t() {
+        if (t_destroying <= k_max_destroying && t_set_aside) {
+            // Releases below set aside again onto the end of the list,
+            // whose last entry is always the next to go.
+            std::vector<VARIANT>* pending = t_set_aside;
+            while (!pending->empty()) {
+                VARIANT v = pending->back();
+                pending->pop_back();
+                VariantClear(&v);
+            }
+            t_set_aside = nullptr;
+            delete pending;
+        }
+        --t_destroying;
+    }
+};
+
+// Objects and arrays released past the depth limit.
+bool set_aside(VARIANT& v) {
+    if (t_destroying <= k_max_destroying || (v.vt != VT_DISPATCH && !(v.vt & VT_ARRAY))) return false;
+    try {
+        if (!t_set_aside) t_set_aside = new std::vector<VARIANT>;
+        t_set_aside->push_back(v);
+    } catch (const std::bad_alloc&) {
+        return false;  // no room to set it aside: released at once
+    }
+    v.vt = VT_EMPTY;
+    return true;
+}
+
+}  // namespace
 
 // Class_Terminate runs while every member is still intact; a failure there
 // cannot be reported to anyone and is dropped so that destruction completes.
 CProcessor::~CProcessor() {
+    destroying_t destroying;
     // The count is back above zero while Class_Terminate runs, so that a
     // reference taken and dropped inside it does not delete us again.
     m_refc = 1;
@@ -84,7 +165,9 @@ CProcessor::~CProcessor() {
 // here may still read and write the program-level variables (and the
 // instance's own fields), which must not be half destroyed under it.
 void CProcessor::release_values() {
+    size_t first_aside = t_set_aside ? t_set_aside->size() : 0;
     auto drain = [](VARIANT& v) {
+        if (set_aside(v)) return;
         _variant_t gone;
         gone.Attach(v);
     };
@@ -98,6 +181,9 @@ void CProcessor::release_values() {
     for (size_t i = m_scope.size(); i-- > 0;)
         for (size_t j = m_scope[i].size(); j-- > 0;) drain(m_scope[i][j]);
     for (auto& capture : m_cdims) drain(capture);
+    // Taken from the end: the first set aside here goes first.
+    if (t_destroying > k_max_destroying && t_set_aside && t_set_aside->size() > first_aside)
+        std::reverse(t_set_aside->begin() + static_cast<ptrdiff_t>(first_aside), t_set_aside->end());
 }
 
 // A stop the engine names itself always writes its own number, source and

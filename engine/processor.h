@@ -346,7 +346,9 @@ public:
     bool redim(VARIANT* p, bool preserve);
     void stop_record(int scode, const wchar_t* message, bool keep = false);
     void release_values();
-    void open_stacks(size_t frames, size_t values, dims_t slots);
+    void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
+    void grow_stacks();
+    size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
 
     // objects: script objects, their members and their lifetime
     struct live_token {
