@@ -4,33 +4,34 @@
 #include "processor.h"
 
 void CProcessor::push_inst(int i) {
-    _variant_t marker;
+    VARIANT& marker = push_blank();
     marker.wReserved1 = VTX_INST;
     marker.byref = const_cast<inst_t*>(&s_insts[i]);
-    m_s.push_back(std::move(marker));
 }
 
 void CProcessor::push_kind(VARENUMX kind, void* p) {
-    _variant_t marker;
+    VARIANT& marker = push_blank();
     marker.wReserved1 = static_cast<WORD>(kind);
     marker.byref = p;
-    m_s.push_back(std::move(marker));
 }
 
 void CProcessor::push_ref(VARIANT* target) {
-    _variant_t ref;
+    VARIANT& ref = push_blank();
     ref.vt = VT_BYREF | VT_VARIANT;
     ref.pvarVal = target;
-    m_s.push_back(std::move(ref));
 }
 
 // Values that come back from objects may carry anything in the reserved
-// word; on the stack it names the entry's kind, so it is cleared.
+// word; on the stack it names the entry's kind, so it is cleared. The bits
+// move field by field, each read matching how it was last written.
 void CProcessor::push_value(VARIANT& v) {
-    _variant_t value;
-    value.Attach(v);
-    value.wReserved1 = VTX_NONE;
-    m_s.push_back(std::move(value));
+    if (m_s.size() == m_s.capacity()) VariantClear(&v);  // the push throws: v is ours to release
+    VARIANT& value = push_blank();
+    value.vt = v.vt;
+    value.wReserved2 = v.wReserved2;
+    value.wReserved3 = v.wReserved3;
+    value.llVal = v.llVal;
+    v.vt = VT_EMPTY;
 }
 
 namespace {
@@ -83,6 +84,16 @@ bool CProcessor::word_cdim(word_t& w) {
     return true;
 }
 
+_variant_t*& CProcessor::autocache_entry(const word_t& w) {
+    const auto& code = m_p0->m_code;
+    std::less<const word_t*> before;
+    if (!code.empty() && !before(&w, &code.front()) && !before(&code.back(), &w)) {
+        if (m_autovec.size() != code.size()) m_autovec.assign(code.size(), nullptr);
+        return m_autovec[static_cast<size_t>(&w - &code.front())];
+    }
+    return m_autocache[&w];
+}
+
 // An undeclared name: a variable of the current call, unless the program
 // level already has one of that name.
 bool CProcessor::word_(word_t& w) {
@@ -92,8 +103,9 @@ bool CProcessor::word_(word_t& w) {
         return true;
     }
     if (m_autodim.size() == 1) {
-        // One map holds every undeclared name here: look each word up once.
-        _variant_t*& entry = m_autocache[&w];
+        // One map holds every undeclared name here: look each word up once,
+        // remembering the entry by the word's place in the program.
+        _variant_t*& entry = autocache_entry(w);
         if (!entry) entry = &m_autodim.front().emplace(w.s, _variant_t()).first->second;
         push_ref(entry);
         return true;

@@ -35,6 +35,7 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
       m_ppDispatching(nullptr) {
     open_stacks(parent.m_frames_cap, parent.m_values_cap, pp->m_dim_defs, false);
     m_cdims = pp->m_clo_defs;
+    note_instance_made();
 
     // A procedure object calls its procedure on the processor that owns it;
     // when that is a class instance, the object keeps the instance alive.

@@ -102,9 +102,17 @@ thread_local int t_destroying = 0;
 const int k_max_destroying = 32;
 thread_local std::vector<VARIANT>* t_set_aside = nullptr;
 
+// A Class_Terminate that stores a new instance of its class in a field of
+// the dying instance starts a chain that never ends. Instances made while
+// releasing are counted; past a bound, the releases of that episode no
+// longer run Class_Terminate, so the chain ends.
+thread_local size_t t_made_while_releasing = 0;
+const size_t k_max_made_while_releasing = 100000;
+
 struct destroying_t {
     destroying_t() { ++t_destroying; }
     ~destroying_t() {
+        if (t_destroying == 1) t_made_while_releasing = 0;
         if (t_destroying <= k_max_destroying && t_set_aside) {
             // Releases below set aside again onto the end of the list,
             // whose last entry is always the next to go.
@@ -136,6 +144,10 @@ bool set_aside(VARIANT& v) {
 
 }  // namespace
 
+void CProcessor::note_instance_made() {
+    if (t_destroying > 0) ++t_made_while_releasing;
+}
+
 // Class_Terminate runs while every member is still intact; a failure there
 // cannot be reported to anyone and is dropped so that destruction completes.
 CProcessor::~CProcessor() {
@@ -145,7 +157,8 @@ CProcessor::~CProcessor() {
     m_refc = 1;
     DISPID id;
     LPOLESTR name = const_cast<LPOLESTR>(L"class_terminate");
-    if (m_p0 && GetIDsOfNames(IID_NULL, &name, 1, 0, &id) == S_OK) {
+    if (m_p0 && t_made_while_releasing < k_max_made_while_releasing &&
+        GetIDsOfNames(IID_NULL, &name, 1, 0, &id) == S_OK) {
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         _variant_t ignored;
         try {

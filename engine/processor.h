@@ -322,7 +322,14 @@ public:
     void push_inst(int i);
     void push_kind(VARENUMX kind, void* p);
     void push_ref(VARIANT* target);
-    void push_value(VARIANT& v);           // takes the bits of v, clearing any marker kind
+    void push_value(VARIANT& v);
+    // A new Empty entry on top of m_s, for the caller to fill in place.
+    // (Filling a local and moving it in makes each push wait for the
+    // half-written local to reach memory before it can be read whole.)
+    VARIANT& push_blank() {
+        m_s.emplace_back();
+        return m_s.back();
+    }           // takes the bits of v, clearing any marker kind
     VARIANT* top() { return &m_s.back(); }
     VARIANT* base() { return m_s.data(); }
     void pop_from(VARIANT* p) { m_s.erase(m_s.begin() + (p - base()), m_s.end()); }
@@ -348,6 +355,7 @@ public:
     void release_values();
     void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
     void grow_stacks();
+    static void note_instance_made();  // counts instances made while releasing
     size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
 
     // objects: script objects, their members and their lifetime
@@ -377,6 +385,8 @@ public:
     // evaluator: the program-level entry of each undeclared-name word met at
     // program level (entries of that map never move or go away)
     std::unordered_map<const word_t*, _variant_t*> m_autocache;
+    std::vector<_variant_t*> m_autovec;  // the same for words of m_p0, by index
+    _variant_t*& autocache_entry(const word_t& w);
 };
 
 // The shared null object that "?." substitutes for Empty and Nothing:

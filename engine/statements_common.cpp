@@ -4,30 +4,23 @@
 namespace stmt {
 
 void push_marker(P& p, int index) {
-    _variant_t e;
+    VARIANT& e = p.push_blank();
     e.wReserved1 = VTX_INST;
     e.byref = const_cast<inst_t*>(P::inst(index));
-    p.m_s.push_back(std::move(e));
 }
 
 void push_index(P& p, VARENUMX k, size_t index) {
-    _variant_t e;
+    VARIANT& e = p.push_blank();
     e.wReserved1 = k;
     e.byref = reinterpret_cast<void*>(static_cast<uintptr_t>(index));
-    p.m_s.push_back(std::move(e));
 }
 
-void push_ground(P& p) {
-    _variant_t e;
-    e.wReserved1 = VTX_GROUND;
-    p.m_s.push_back(std::move(e));
-}
+void push_ground(P& p) { p.push_blank().wReserved1 = VTX_GROUND; }
 
 void push_counter(P& p, VARENUMX k) {
-    _variant_t e;
+    VARIANT& e = p.push_blank();
     e.wReserved1 = k;
     e.llVal = 1;
-    p.m_s.push_back(std::move(e));
 }
 
 void push_copy(P& p, VARIANT* v) {
