@@ -8,6 +8,8 @@
 // Indexes and bounds are integers; any other value is converted as CLngLng
 // converts it (doubles truncated, numeric text read), and a value that does
 // not convert is an invalid index.
+#include <new>
+#include <limits>
 #include <algorithm>
 
 #include "processor.h"
@@ -140,8 +142,17 @@ bool CProcessor::redim(VARIANT* p, bool preserve_elements) {
         bounds[j].cElements = static_cast<ULONG>(upper + 1);
         bounds[j].lLbound = 0;
     }
+    // An array whose size the descriptor cannot hold is a bad bound; one
+    // that it can hold but memory cannot is "Out of memory".
+    const size_t limit = std::numeric_limits<ULONG>::max() / sizeof(VARIANT);
+    size_t count = 1;
+    for (size_t j = 0; j < k; j++) {
+        size_t n = bounds[j].cElements;
+        if (n && count > limit / n) return raise(&CProcessor::clock_throw_invalidindex);
+        count *= n;
+    }
     SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, static_cast<UINT>(k), bounds);
-    if (!sa) return raise(&CProcessor::clock_throw_invalidindex);
+    if (!sa) throw std::bad_alloc();
     if (preserve_elements && var->vt == (VT_ARRAY | VT_VARIANT) && var->parray) preserve(var->parray, sa);
     VariantClear(var);
     var->vt = VT_ARRAY | VT_VARIANT;

@@ -70,7 +70,9 @@ CASES = [
     # arrays.
     ("growing_string", 's = "x"\nDo While True\n  s = s & s\nLoop\n',
      "![0x80004005]Out of memory in line:3\n"),
-    ("huge_array", "ReDim a(150000000)\n", "![0x80004005]Invalid array index in line:1\n"),
+    ("huge_array", "ReDim a(150000000)\n", "![0x80004005]Out of memory in line:1\n"),
+    # Larger than an array can describe at all: a bad bound.
+    ("oversized_array", "ReDim a(70000, 70000)\n", "![0x80004005]Invalid array index in line:1\n"),
     ("huge_array_copy", "ReDim a(10000000)\nb = a\nc = b\nd = c\ne = d\nf = e\ng = f\n",
      None),
 ]
