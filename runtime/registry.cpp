@@ -60,6 +60,10 @@ HMODULE LoadLibraryW(LPOLESTR lpszLibName) {
     if (wchar_utf8(name, sizeof name, lpszLibName) >= sizeof name) return nullptr;
     char path[kPathMax];
     RegistryPath(path, name, strchr(name, '.') ? "" : ".so");
+    // Scripts ask for every name they bind that the library lacks; most are
+    // plain variables with no module behind them, and a look at the
+    // directory answers that far more cheaply than the loader does.
+    if (access(path, F_OK) != 0) return nullptr;
     return dlopen(path, RTLD_LAZY);
 }
 
