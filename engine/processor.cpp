@@ -179,21 +179,33 @@ CProcessor::~CProcessor() {
 // instance's own fields), which must not be half destroyed under it.
 void CProcessor::release_values() {
     size_t first_aside = t_set_aside ? t_set_aside->size() : 0;
-    auto drain = [](VARIANT& v) {
+    bool released = true;
+    auto drain = [&released](VARIANT& v) {
+        if (v.vt == VT_EMPTY) return;
+        released = true;
         if (set_aside(v)) return;
         _variant_t gone;
         gone.Attach(v);
     };
-    for (size_t i = m_s.size(); i-- > 0;) drain(m_s[i]);
-    for (auto& targets : m_with)
-        for (auto& target : targets) drain(target);
-    for (size_t i = m_autodim.size(); i-- > 0;)
-        for (auto& entry : m_autodim[i]) drain(entry.second);
-    // Variables go in the reverse order of their declaration, so a
-    // Class_Terminate still sees the variables declared before its instance.
-    for (size_t i = m_scope.size(); i-- > 0;)
-        for (size_t j = m_scope[i].size(); j-- > 0;) drain(m_scope[i][j]);
-    for (auto& capture : m_cdims) drain(capture);
+    // A Class_Terminate run by one of these releases may store new values
+    // into variables already emptied; further passes release those too, so
+    // that nothing is left for the storage's own destructors, which would
+    // run further Class_Terminates against storage half torn down. A few
+    // passes settle any script that does not keep refilling on purpose.
+    for (int pass = 0; released && pass < 8; pass++) {
+        released = false;
+        for (size_t i = m_s.size(); i-- > 0;) drain(m_s[i]);
+        for (auto& targets : m_with)
+            for (auto& target : targets) drain(target);
+        for (size_t i = m_autodim.size(); i-- > 0;)
+            for (auto& entry : m_autodim[i]) drain(entry.second);
+        // Variables go in the reverse order of their declaration, so a
+        // Class_Terminate still sees the variables declared before its
+        // instance.
+        for (size_t i = m_scope.size(); i-- > 0;)
+            for (size_t j = m_scope[i].size(); j-- > 0;) drain(m_scope[i][j]);
+        for (auto& capture : m_cdims) drain(capture);
+    }
     // Taken from the end: the first set aside here goes first.
     if (t_destroying > k_max_destroying && t_set_aside && t_set_aside->size() > first_aside)
         std::reverse(t_set_aside->begin() + static_cast<ptrdiff_t>(first_aside), t_set_aside->end());
