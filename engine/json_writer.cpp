@@ -1,5 +1,6 @@
 // The JSON writer: the text form of objects and arrays, which is also their
 // default value.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cwchar>
@@ -50,6 +51,12 @@ void write_double(std::wstring& out, double d) {
     }
     char text[32];
     char* end = std::to_chars(text, text + sizeof text, d).ptr;
+    // Digits alone read back as an integer; beyond the integers' range that
+    // would clamp, so such a number keeps an exponent.
+    if (std::fabs(d) >= 9223372036854775808.0 && std::find_if(text, end, [](char c) {
+            return c == '.' || c == 'e';
+        }) == end)
+        end = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific).ptr;
     out.append(text, end);
 }
 

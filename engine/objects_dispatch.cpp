@@ -55,7 +55,7 @@ ULONG CProcessor::AddRef() { return ++m_refc; }
 
 ULONG CProcessor::Release() {
     ULONG n = --m_refc;
-    if (n == 0) delete this;
+    if (n == 0 && !delete_later(this)) delete this;
     return n;
 }
 

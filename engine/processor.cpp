@@ -2,7 +2,7 @@
 // drives the clock loop and turns every way a run can stop into a result and
 // a filled error record, binding of the names the program left open, and
 // teardown.
-#include <algorithm>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -92,57 +92,58 @@ void CProcessor::grow_stacks() {
 
 namespace {
 
-// Releasing an instance releases what its members hold, which may be the
-// last reference to another instance, and so on: a chain of a million linked
-// instances would take a million nested destructors. Past a fixed depth the
-// objects and arrays a destructor releases are set aside instead, and the
-// destructor one level above the limit releases them when it ends, one after
-// another, in the order in which they would have gone.
+// Releasing an instance releases what it holds (fields, the locals of its
+// Class_Terminate, arrays), which may be the last reference to another
+// instance, and so on: a chain of a million linked instances would take a
+// million nested destructors. Past a fixed depth an instance whose last
+// reference goes is not deleted at once but queued, and the destructor one
+// level above the limit deletes the queued instances when it ends, one
+// after another, in the order in which they were let go.
 thread_local int t_destroying = 0;
 const int k_max_destroying = 32;
-thread_local std::vector<VARIANT>* t_set_aside = nullptr;
+thread_local std::deque<CProcessor*>* t_queued = nullptr;
 
-// A Class_Terminate that stores a new instance of its class in a field of
-// the dying instance starts a chain that never ends. Instances made while
-// releasing are counted; past a bound, the releases of that episode no
-// longer run Class_Terminate, so the chain ends.
+// A Class_Terminate that stores a new instance of its class where its own
+// release will release it again starts a chain that never ends. Instances
+// made while releasing are counted; past a bound, the releases of that
+// episode no longer run Class_Terminate, so the chain ends.
 thread_local size_t t_made_while_releasing = 0;
 const size_t k_max_made_while_releasing = 100000;
 
 struct destroying_t {
     destroying_t() { ++t_destroying; }
     ~destroying_t() {
-        if (t_destroying == 1) t_made_while_releasing = 0;
-        if (t_destroying <= k_max_destroying && t_set_aside) {
-            // Releases below set aside again onto the end of the list,
-            // whose last entry is always the next to go.
-            std::vector<VARIANT>* pending = t_set_aside;
-            while (!pending->empty()) {
-                VARIANT v = pending->back();
-                pending->pop_back();
-                VariantClear(&v);
+        if (t_destroying <= k_max_destroying && t_queued) {
+            // Deleting one may queue more onto the same list.
+            std::deque<CProcessor*>* queued = t_queued;
+            while (!queued->empty()) {
+                CProcessor* next = queued->front();
+                queued->pop_front();
+                delete next;
             }
-            t_set_aside = nullptr;
-            delete pending;
+            t_queued = nullptr;
+            delete queued;
         }
+        if (t_destroying == 1) t_made_while_releasing = 0;
         --t_destroying;
     }
 };
 
-// Objects and arrays released past the depth limit.
-bool set_aside(VARIANT& v) {
-    if (t_destroying <= k_max_destroying || (v.vt != VT_DISPATCH && !(v.vt & VT_ARRAY))) return false;
+}  // namespace
+
+bool CProcessor::delete_later(CProcessor* p) {
+    if (t_destroying <= k_max_destroying) return false;
     try {
-        if (!t_set_aside) t_set_aside = new std::vector<VARIANT>;
-        t_set_aside->push_back(v);
+        if (!t_queued) t_queued = new std::deque<CProcessor*>;
+        t_queued->push_back(p);
     } catch (const std::bad_alloc&) {
-        return false;  // no room to set it aside: released at once
+        return false;  // no room to queue it: deleted at once
     }
-    v.vt = VT_EMPTY;
+    // Gone for the proxies of closures from now on: nothing may reach it
+    // again between now and its deletion.
+    unregister_live(p);
     return true;
 }
-
-}  // namespace
 
 void CProcessor::note_instance_made() {
     if (t_destroying > 0) ++t_made_while_releasing;
@@ -178,12 +179,10 @@ CProcessor::~CProcessor() {
 // here may still read and write the program-level variables (and the
 // instance's own fields), which must not be half destroyed under it.
 void CProcessor::release_values() {
-    size_t first_aside = t_set_aside ? t_set_aside->size() : 0;
     bool released = true;
     auto drain = [&released](VARIANT& v) {
         if (v.vt == VT_EMPTY) return;
         released = true;
-        if (set_aside(v)) return;
         _variant_t gone;
         gone.Attach(v);
     };
@@ -206,9 +205,6 @@ void CProcessor::release_values() {
             for (size_t j = m_scope[i].size(); j-- > 0;) drain(m_scope[i][j]);
         for (auto& capture : m_cdims) drain(capture);
     }
-    // Taken from the end: the first set aside here goes first.
-    if (t_destroying > k_max_destroying && t_set_aside && t_set_aside->size() > first_aside)
-        std::reverse(t_set_aside->begin() + static_cast<ptrdiff_t>(first_aside), t_set_aside->end());
 }
 
 // A stop the engine names itself always writes its own number, source and

@@ -356,6 +356,7 @@ public:
     void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
     void grow_stacks();
     static void note_instance_made();  // counts instances made while releasing
+    static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
     size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
 
     // objects: script objects, their members and their lifetime

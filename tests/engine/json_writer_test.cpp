@@ -91,6 +91,7 @@ TEST(JsonWriter, DoublesReadBackExactly) {
         {1234567.0, L"1234567"},
         {-0.5, L"-0.5"},
         {-0.0, L"-0.0"},  // "-0" would read back as the integer 0
+        {-1.111111111111111e21, L"-1.111111111111111e+21"},  // digits alone would read as an integer
         {1e20, L"1e+20"},
         {1e-7, L"1e-07"},
         {5e-324, L"5e-324"},
