@@ -19,8 +19,12 @@ run_one() {
     local leaks=1
     [ "$name" = run ] && leaks=0
     # The script targets also start from every script test, read in place.
+    # Scripts may declare arrays of any size; a block the machine would
+    # have to swap for is refused, and the script ends with its own error.
+    local asan="allocator_may_return_null=1:max_allocation_size_mb=512"
     local seeds=("$here/corpus/$name")
     case $name in compile|run) seeds+=("$here/../tests/scripts") ;; esac
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" \
     "$build/bin/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
         -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
         -detect_leaks=$leaks -print_final_stats=1 \
