@@ -1,6 +1,7 @@
 // Compiling and running arbitrary text with the built-in library, under the
 // word budget print pages run with: the run always returns, and a failed run
-// leaves an error record with a description and a line inside the text.
+// leaves an error record with a description or a number, and a line inside
+// the text.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             processor.m_cc = k_word_budget;
             HRESULT hr = processor();
             if (FAILED(hr)) {
-                FUZZ_CHECK(processor.m_err->bstrDescription != nullptr);
+                // Err.Raise may name a number and no description.
+                FUZZ_CHECK(processor.m_err->bstrDescription != nullptr || processor.m_err->wCode != 0);
                 FUZZ_CHECK(processor.m_err->dwHelpContext >= 1);
                 FUZZ_CHECK(processor.m_err->dwHelpContext <= lines + 1);
             }
