@@ -2,8 +2,8 @@
 //
 // Plain procedural code with C linkage. It reads request heads, speaks the
 // server side of WebSocket version 13 (plus a small client handshake), and
-// runs a pool of worker threads that each poll their own table of
-// connections. What a request means is decided by five callbacks that the
+// runs a pool of worker threads that each wait (epoll) on their own table
+// of connections. What a request means is decided by five callbacks that the
 // embedding module defines (see "Callbacks" below); this library only
 // declares them.
 //
