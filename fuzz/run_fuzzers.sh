@@ -22,6 +22,7 @@ run_one() {
     # Scripts may declare arrays of any size; a block the machine would
     # have to swap for is refused, and the script ends with its own error.
     local asan="allocator_may_return_null=1:max_allocation_size_mb=512"
+    [ $leaks = 0 ] && asan+=":detect_leaks=0"  # nor at exit
     local seeds=("$here/corpus/$name")
     case $name in compile|run) seeds+=("$here/../tests/scripts") ;; esac
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" \
