@@ -182,7 +182,9 @@ void* main_poll(void*)
         int n = epoll_wait(t->ep, t->ready, k_slots, -1);
         // The control byte is never read: after a stop the control socket
         // stays readable, so every later wait returns at once.
-        for (int i = 0; i < n && g_lstn.load() != -1; ++i) {
+        // Every event of the batch is handled, also after a stop: a close
+        // that arrived with the stop still reaches its callback.
+        for (int i = 0; i < n; ++i) {
             int fd = t->ready[i].data.fd;
             if (fd == g_ctrl)
                 continue;
