@@ -173,6 +173,18 @@ class WebSocket:
     def close(self):
         reset_close(self.s)
 
+    def finish(self):
+        """Ends the connection with a close frame and waits until the server
+        has closed its side: by then its unit for the connection is gone, so
+        a server stopped right after leaks nothing."""
+        try:
+            self.s.settimeout(10)
+            self.send(b"", CLOSE)
+            read_to_end(self.s)
+        except OSError:
+            pass
+        reset_close(self.s)
+
 
 class Server:
     """wisp serving a temporary tree; stdout and stderr are collected."""

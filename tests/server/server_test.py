@@ -228,7 +228,7 @@ class WebSocketScripts(ServerCase):
                 ws.send(payload)
                 self.assertEqual(server_frame(TEXT, payload), ws.frame())
         finally:
-            ws.close()
+            ws.finish()
 
     def test_program_variables_live_per_connection(self):
         a, b = WebSocket("/counter.vbs"), WebSocket("/counter.vbs")
@@ -239,8 +239,8 @@ class WebSocketScripts(ServerCase):
             b.send("x")
             self.assertEqual(server_frame(TEXT, "1:x"), b.frame())
         finally:
-            a.close()
-            b.close()
+            a.finish()
+            b.finish()
 
     def test_application_is_shared_with_pages(self):
         ws = WebSocket("/shared.vbs")
@@ -250,7 +250,7 @@ class WebSocketScripts(ServerCase):
             ws.send("page")
             self.assertEqual(server_frame(TEXT, "from page"), ws.frame())
         finally:
-            ws.close()
+            ws.finish()
 
     def test_connections_that_end(self):
         self.assertEqual(NOT_FOUND, WebSocket("/missing.vbs").head)
