@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
         std::copy(data.begin(), data.end(), exact.get());
         LLVMFuzzerTestOneInput(exact.get(), data.size());
     }
-    std::fprintf(stderr, "replayed %zu inputs\n", files.size());  // stdout may be wide-oriented
+    std::fprintf(stderr, "replayed %zu inputs\n", files.size());  // stdout carries the scripts' output
     return files.empty() ? 1 : 0;
 }

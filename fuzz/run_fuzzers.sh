@@ -18,13 +18,13 @@ run_one() {
     # a cycle are never freed, as reference counting does, and are no fault.
     local leaks=1
     [ "$name" = run ] && leaks=0
-    # The script targets also start from every script test, read in place.
+    # The script targets also start from every script test and example, read in place.
     # Scripts may declare arrays of any size; a block the machine would
     # have to swap for is refused, and the script ends with its own error.
     local asan="allocator_may_return_null=1:max_allocation_size_mb=512"
     [ $leaks = 0 ] && asan+=":detect_leaks=0"  # nor at exit
     local seeds=("$here/corpus/$name")
-    case $name in compile|run) seeds+=("$here/../tests/scripts") ;; esac
+    case $name in compile|run) seeds+=("$here/../tests/scripts" "$here/../examples") ;; esac
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" \
     "$build/bin/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
         -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
