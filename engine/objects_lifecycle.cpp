@@ -35,6 +35,7 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
       m_ppDispatching(nullptr) {
     open_stacks(parent.m_frames_cap, parent.m_values_cap, pp->m_dim_defs, false);
     m_cdims = pp->m_clo_defs;
+    m_limit = parent.m_limit;
     note_instance_made();
 
     // A procedure object calls its procedure on the processor that owns it;
@@ -66,4 +67,5 @@ CProcessor::CProcessor(CProcessor& source)
       m_ppDispatching(nullptr) {
     open_stacks(source.m_frames_cap, source.m_values_cap, dims_t(), false);
     m_cdims = m_p0->m_clo_defs;
+    m_limit = source.m_limit;
 }

@@ -222,6 +222,9 @@ void CProcessor::stop_record(int scode, const wchar_t* message, bool keep) {
     }
 }
 
+// Words run between two looks at a run limit.
+const unsigned k_words_per_look = 4096;
+
 HRESULT CProcessor::operator()() {
     _variant_t ground;
     ground.wReserved1 = VTX_GROUND;
@@ -230,11 +233,16 @@ HRESULT CProcessor::operator()() {
     HRESULT thrown = S_OK;
     bool out_of_memory = false;
     try {
-        if (m_cc) {
+        if (m_cc || m_limit) {
             for (;;) {
                 word_t& w = m_pp->m_code[m_pc++];
                 if (!(this->*m_mode)(w)) break;
-                if (--m_cc == 0) m_mode = &CProcessor::clock_throw_timeout;
+                if (m_cc && --m_cc == 0) m_mode = &CProcessor::clock_throw_timeout;
+                if (m_limit && m_tick-- == 0) {
+                    // A look at the clock costs about as much as a few words.
+                    m_tick = k_words_per_look;
+                    if (m_limit->reached()) m_mode = &CProcessor::clock_throw_timeout;
+                }
             }
         } else {
             for (;;) {

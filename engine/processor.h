@@ -3,6 +3,8 @@
 // its program; class instances, procedure objects, closures and Me are child
 // processors seen through IDispatch.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <new>
 #include <unordered_map>
@@ -60,6 +62,21 @@ struct OnceAllocator {
 // Host objects reached by their bare names ("wscript", "Response", ...).
 typedef std::map<istring, _variant_t> CExtension;
 
+// A bound in time on a host's runs. A processor that has one looks at it
+// every few thousand words; once the deadline has passed or *abort is true,
+// the run stops with "Timeout", as a spent word budget does, and no error
+// handler of the script can resume it. Child processors (instances,
+// procedure objects, closures, Me) share their parent's limit. The host
+// owns the limit and keeps it alive as long as the processor can run.
+struct RunLimit {
+    typedef std::chrono::steady_clock clock;
+    clock::time_point deadline = clock::time_point::max();
+    const std::atomic<bool>* abort = nullptr;
+    bool reached() const {
+        return (abort && abort->load(std::memory_order_relaxed)) || clock::now() >= deadline;
+    }
+};
+
 class CProcessor;
 typedef bool (CProcessor::*inst_t)(VARIANT*);
 struct priority_t { inst_t m; size_t p; };
@@ -87,7 +104,8 @@ public:
     std::vector<_variant_t>* m_pgdims;
     autodims_t* m_pgadims;
     mode_t m_mode;
-    size_t m_cc;
+    size_t m_cc;              // word budget of a run; 0: none
+    const RunLimit* m_limit = nullptr;  // time bound of every run; null: none
     _err_ptr_t m_err;
     ULONG m_refc;
     _variant_t* m_pvDispatching;
@@ -358,6 +376,7 @@ public:
     static void note_instance_made();  // counts instances made while releasing
     static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
     size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
+    unsigned m_tick = 0;  // words left until the run limit is next looked at
 
     // objects: script objects, their members and their lifetime
     struct live_token {

@@ -1,12 +1,19 @@
 // Console output: wide text to UTF-8 bytes, one locked write and flush per call.
 #include "console.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "utf8.h"
+
+namespace {
+std::atomic<console_sink_t> g_sink{nullptr};
+}
+
+void console_set_sink(console_sink_t sink) { g_sink.store(sink); }
 
 void console_write(FILE* stream, const wchar_t* text) {
     char small[512];
@@ -18,6 +25,10 @@ void console_write(FILE* stream, const wchar_t* text) {
         bytes = &large[0];
     }
     size_t n = wchar_utf8(bytes, need, text);
+    if (console_sink_t sink = g_sink.load()) {
+        if (n > 1) sink(stream, bytes, n - 1);
+        return;
+    }
     flockfile(stream);
     if (n > 1) fwrite(bytes, 1, n - 1, stream);
     fflush(stream);

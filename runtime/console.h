@@ -12,3 +12,10 @@
 void console_write(FILE* stream, const wchar_t* text);
 // Formatted as swprintf formats it.
 void console_printf(FILE* stream, const wchar_t* format, ...);
+
+// While a sink is set, console text goes to it (already encoded, whole)
+// instead of being written to the stream: a server routes its lines through
+// a buffer that never makes a worker wait on a slow console. Null restores
+// direct writes. May be called while other threads write.
+typedef void (*console_sink_t)(FILE* stream, const char* bytes, size_t len);
+void console_set_sink(console_sink_t sink);

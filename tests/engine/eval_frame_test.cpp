@@ -2,6 +2,9 @@
 // budget, and calls into the processor after its run.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -65,6 +68,41 @@ TEST(EvalFrame, WordBudgetStopsWithTimeout) {
     EXPECT_EQ(text(e.err().bstrDescription), L"Timeout");
     EXPECT_EQ(e.err().dwHelpContext, 4u);
     EXPECT_EQ(e.read(L"x").llVal, 2);
+}
+
+// A run limit stops endless code wherever it runs: at the top, inside a
+// procedure, a class method or a Class_Initialize, also under On Error
+// Resume Next, and when the host later calls into the processor.
+TEST(EvalFrame, RunLimitStopsEndlessCodeWithTimeout) {
+    const wchar_t* sources[] = {
+        L"Do While True\nLoop\n",
+        L"Sub Spin()\nDo While True : Loop\nEnd Sub\nOn Error Resume Next\nDo While True\nSpin\nLoop\n",
+        L"Class C\nSub Spin()\nDo While True : Loop\nEnd Sub\nEnd Class\nSet o = New C\no.Spin\n",
+        L"Class C\nSub Class_Initialize()\nDo While True : Loop\nEnd Sub\nEnd Class\nSet o = New C\n",
+    };
+    for (const wchar_t* source : sources) {
+        SCOPED_TRACE(testing::Message() << std::string(source, source + wcslen(source)).c_str());
+        Engine e(source);
+        RunLimit limit;
+        limit.deadline = RunLimit::clock::now() + std::chrono::milliseconds(50);
+        e.processor->m_limit = &limit;
+        EXPECT_TRUE(FAILED((*e.processor)()));
+        // A failing Class_Initialize fails the New that made the instance.
+        if (!wcsstr(source, L"Class_Initialize")) {
+            EXPECT_EQ(text(e.err().bstrDescription), L"Timeout");
+        }
+    }
+
+    Engine e(L"Sub Spin()\nDo While True : Loop\nEnd Sub\n");
+    std::atomic<bool> abort{false};
+    RunLimit limit;
+    limit.abort = &abort;
+    e.processor->m_limit = &limit;
+    EXPECT_EQ((*e.processor)(), S_OK);
+    abort = true;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    _variant_t result;
+    EXPECT_EQ(e.call(L"Spin", &none, &result), E_FAIL);
 }
 
 TEST(EvalFrame, StopFillsTheRecordWithCodeMessageAndLine) {
