@@ -8,11 +8,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <limits>
 #include <new>
+
+#include "blocks.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
     // A string that cannot be had ends the script run: callers take a string
     // for granted, so failure leaves as std::bad_alloc, which the processor
     // turns into an "Out of memory" error (and the library into a failed call).
+    // A string past the cap fails the same way before any memory is asked for.
+    if (ui > MaxStringLen()) throw std::bad_alloc();
     void* block = std::malloc(sizeof(count_t) + (static_cast<size_t>(ui) + 2) * sizeof(OLECHAR));
     if (!block) throw std::bad_alloc();
     *static_cast<count_t*>(block) = ui;
@@ -60,13 +64,19 @@ void SysAppendAsCopy(BSTR* ps, const OLECHAR* text, UINT n) {
     }
     UINT add = text ? static_cast<UINT>(wcsnlen(text, n)) : 0;
     if (add == 0) return;
-    if (add > std::numeric_limits<UINT>::max() - len) throw std::bad_alloc();  // the count would wrap
+    // Every string is within the runtime-wide cap, so this cannot wrap.
+    if (add > kMaxStringLen - len) throw std::bad_alloc();
     size_t need = sizeof(count_t) + (static_cast<size_t>(len) + add + 2) * sizeof(OLECHAR);
     void* block = header(s);
     if (malloc_usable_size(block) < need) {
+        // The thread's cap is read only when the block must grow; the room
+        // grown below never reaches past it.
+        const size_t most = MaxStringLen();
+        if (static_cast<size_t>(len) + add > most) throw std::bad_alloc();
         // Grow by half again, so that a string built piece by piece is
         // copied a bounded number of times in all.
-        size_t grown = need + need / 2;
+        const size_t largest = sizeof(count_t) + (most + 2) * sizeof(OLECHAR);
+        size_t grown = std::min(need + need / 2, largest);
         void* bigger = std::realloc(block, grown);
         if (!bigger) bigger = std::realloc(block, grown = need);
         if (!bigger) throw std::bad_alloc();

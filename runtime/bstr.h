@@ -1,7 +1,8 @@
 // Runtime strings. A BSTR points at the first character of a heap block that
 // holds a signed 64-bit character count, the characters and a terminating
 // zero, so it doubles as a zero-terminated wide string. A null BSTR is a
-// valid empty string everywhere.
+// valid empty string everywhere. A string that cannot be had, because it is
+// past the block cap (blocks.h) or beyond memory, throws std::bad_alloc.
 #pragma once
 
 #include "types.h"

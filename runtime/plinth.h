@@ -7,6 +7,7 @@
 #include "notice.h"
 #include "utf8.h"
 #include "console.h"
+#include "blocks.h"
 #include "bstr.h"
 #include "variant.h"
 #include "comptr.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "blocks.h"
 #include "variant.h"
 
 namespace {
@@ -32,6 +33,8 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound) {
         if (n && count > limit / n) return nullptr;
         count *= n;
     }
+    // Past the cap on one block: refused as if memory had run out.
+    if (count > MaxArrayElements()) return nullptr;
     VARIANT* block = new_block(count);
     SAFEARRAY* psa = new_descriptor(cDims);
     if (!block || !psa) {  // out of memory: no array, as for a size it cannot describe
@@ -54,6 +57,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     if (!(psa->fFeatures & FADF_VARIANT)) return E_NOTIMPL;
     ULONG count = SafeArrayElementCount(psa);
     const VARIANT* from = static_cast<const VARIANT*>(psa->pvData);
+    // The original may have been made under a higher cap than this thread's.
+    if (count > MaxArrayElements()) throw std::bad_alloc();
     VARIANT* block = new_block(count);
     SAFEARRAY* copy = new_descriptor(psa->cDims);
     if (!block || !copy) {

@@ -23,7 +23,11 @@ struct SAFEARRAY {
 };
 typedef SAFEARRAY* LPSAFEARRAY;
 
+// Null when the array is too large for its descriptor, past the block cap
+// (blocks.h) or beyond the memory there is.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound);
+// A copy that cannot be had (past the calling thread's block cap, or beyond
+// memory) throws std::bad_alloc: copies are made where no caller checks.
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
 HRESULT SafeArrayDestroy(SAFEARRAY* psa);
 HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT nDim, LONG* plLbound);
