@@ -67,6 +67,10 @@ bool CProcessor::invoke(VARIANT* p, WORD flags) {
             SysFreeString(kept_text);
         }
     }
+    // A callee that ran out of memory (a library function refusing a result
+    // past the block cap) ends the run as the engine's own allocations do;
+    // modules report it by status, never by an exception across modules.
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
     err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_object);
     push_value(result);

@@ -109,6 +109,10 @@ void put_bool(VARIANT* r, bool v);
 void put_r8(VARIANT* r, double v);
 void put_date(VARIANT* r, double v);
 void put_bstr(VARIANT* r, const wchar_t* s, size_t n);  // a fresh string of n characters
+// A new string of n characters for the caller to fill. A result past the
+// block cap (blocks.h) throws std::bad_alloc before anything is built, as
+// every helper here that makes a string or an array does.
+BSTR new_string(size_t n);
 inline const wchar_t* text(const VARIANT* v) { return BstrText(v->bstrVal); }
 inline size_t len(const VARIANT* v) { return SysStringLen(v->bstrVal); }
 // Compare modes: 0 binary, anything else case-insensitive.

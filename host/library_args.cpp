@@ -1,5 +1,6 @@
 // How handlers read their arguments and write their results.
 #include <cwchar>
+#include <new>
 
 #include "library.h"
 
@@ -65,8 +66,15 @@ void put_date(VARIANT* r, double v) {
 }
 
 void put_bstr(VARIANT* r, const wchar_t* s, size_t n) {
+    r->bstrVal = new_string(n);
     r->vt = VT_BSTR;
-    r->bstrVal = SysAllocStringLen(s, static_cast<UINT>(n));
+    if (n) wmemcpy(r->bstrVal, s, n);
+}
+
+BSTR new_string(size_t n) {
+    // Checked before the count is narrowed to a string's 32-bit length.
+    if (n > MaxStringLen()) throw std::bad_alloc();
+    return SysAllocStringLen(nullptr, static_cast<UINT>(n));
 }
 
 bool equal_n(const wchar_t* a, const wchar_t* b, size_t n, long long compare) {
@@ -74,8 +82,11 @@ bool equal_n(const wchar_t* a, const wchar_t* b, size_t n, long long compare) {
 }
 
 SAFEARRAY* new_array(size_t n) {
+    if (n > MaxArrayElements()) throw std::bad_alloc();
     SAFEARRAYBOUND bound{static_cast<ULONG>(n), 0};
-    return SafeArrayCreate(VT_VARIANT, 1, &bound);
+    SAFEARRAY* psa = SafeArrayCreate(VT_VARIANT, 1, &bound);
+    if (!psa) throw std::bad_alloc();
+    return psa;
 }
 
 }  // namespace vbs

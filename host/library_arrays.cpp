@@ -1,6 +1,7 @@
 // Array functions: bounds, Array, and the string-array functions Join,
 // Split and Filter. Join and Filter store what they made so far when an
 // element stops them, and still fail.
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ VBS_HANDLER(Array) {
     return S_OK;
 }
 
+// The length of the result is added up before it is made, so a result past
+// the block cap runs out of memory at once. Elements that are not strings
+// are converted once, before; a string element counts as a copy of it
+// reads, up to its first zero.
 VBS_HANDLER(Join) {
     const VARIANT *a = arg(dp, 1), *d = arg(dp, 2);
     if (!is_vector(a) || !(missing(d) || d->vt == VT_BSTR)) return E_INVALIDARG;
@@ -62,50 +67,80 @@ VBS_HANDLER(Join) {
     size_t dlen = missing(d) ? 1 : len(d);
     const VARIANT* e = elements(a->parray);
     ULONG n = a->parray->rgsabound[0].cElements;
-    std::wstring out;
+    std::vector<_variant_t> converted;  // the texts of the elements that are not strings
     HRESULT hr = S_OK;
-    for (ULONG i = 0; i < n; i++) {
-        _variant_t s;
-        if (e[i].vt == VT_BSTR) {
-            s = e[i];
-        } else {
-            hr = VariantChangeType(&s, &e[i], 0, VT_BSTR);
-            if (hr < 0) break;
-        }
-        if (i > 0) out.append(delim, dlen);
-        out.append(text(&s), len(&s));
+    ULONG joined = 0;
+    for (; joined < n; joined++) {
+        if (e[joined].vt == VT_BSTR) continue;
+        converted.emplace_back();
+        hr = VariantChangeType(&converted.back(), &e[joined], 0, VT_BSTR);
+        if (hr < 0) break;
     }
-    put_bstr(result, out.data(), out.size());
+    // Calls `part(text, length)` for each delimiter and element, in order.
+    auto walk = [&](auto part) {
+        for (ULONG i = 0, k = 0; i < joined; i++) {
+            if (i > 0) part(delim, dlen);
+            if (e[i].vt == VT_BSTR) {
+                part(text(&e[i]), wcslen(text(&e[i])));
+            } else {
+                part(text(&converted[k]), len(&converted[k]));
+                k++;
+            }
+        }
+    };
+    size_t size = 0;
+    walk([&](const wchar_t*, size_t k) { size += k; });
+    BSTR out = new_string(size);
+    size_t at = 0;
+    walk([&](const wchar_t* from, size_t k) {
+        wmemcpy(out + at, from, k);
+        at += k;
+    });
+    result->vt = VT_BSTR;
+    result->bstrVal = out;
     return hr < 0 ? hr : S_OK;
 }
 
+// The pieces are counted before the array is made, so an array past the
+// block cap runs out of memory at once; each piece is then made in place.
 VBS_HANDLER(Split) {
     const VARIANT *s = arg(dp, 1), *d = arg(dp, 2);
     long long count, compare;
     if (s->vt != VT_BSTR || !(missing(d) || d->vt == VT_BSTR) || !opt_i8(arg(dp, 3), -1, &count) ||
         !opt_i8(arg(dp, 4), 0, &compare))
         return E_INVALIDARG;
-    std::vector<std::wstring> items;
-    if (count != 0) {
-        const wchar_t* t = text(s);
-        const wchar_t* delim = missing(d) ? L" " : text(d);
-        long long n = static_cast<long long>(len(s));
-        long long l = missing(d) ? 1 : static_cast<long long>(len(d));
+    const wchar_t* t = text(s);
+    const wchar_t* delim = missing(d) ? L" " : text(d);
+    const long long n = static_cast<long long>(len(s));
+    const long long l = missing(d) ? 1 : static_cast<long long>(len(d));
+    // Calls `piece(from, length)` for each piece, in order.
+    auto walk = [&](auto piece) {
+        if (count == 0) return;
         long long cuts = count > 0 ? count - 1 : -1;  // -1: no limit
-        long long piece = 0;
+        long long from = 0;
         for (long long i = 0; l > 0 && i <= n - l;) {
             if (cuts != 0 && equal_n(t + i, delim, static_cast<size_t>(l), compare)) {
-                items.emplace_back(t + piece, static_cast<size_t>(i - piece));
+                piece(from, i - from);
                 i += l;
-                piece = i;
+                from = i;
                 if (cuts > 0) cuts--;
             } else {
                 i++;
             }
         }
-        items.emplace_back(t + piece, static_cast<size_t>(n - piece));
-    }
-    put_strings(result, items);
+        piece(from, n - from);
+    };
+    size_t pieces = 0;
+    walk([&](long long, long long) { pieces++; });
+    SAFEARRAY* psa = new_array(pieces);
+    // Owned by the result from here on, so a piece that cannot be had
+    // leaves nothing behind.
+    result->vt = VT_ARRAY | VT_VARIANT;
+    result->parray = psa;
+    VARIANT* item = elements(psa);
+    walk([&](long long from, long long length) {
+        put_bstr(item++, t + from, static_cast<size_t>(length));
+    });
     return S_OK;
 }
 

@@ -147,12 +147,14 @@ HRESULT VBScript::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlag
         const _variant_t& entry = s_disps[id];
         if (entry.vt != VT_EMPTY) return VariantCopy(pVarResult, &entry);
         // The library may run inside a page server module: memory running
-        // out leaves as a failed call, never as an exception across modules.
+        // out (or a result past the block cap) leaves as a failed call,
+        // never as an exception across modules; the engine ends the run with
+        // "Out of memory" when it sees E_OUTOFMEMORY.
         try {
             return (this->*s_handlers[id])(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult,
                                            pExcepInfo, puArgErr);
         } catch (const std::bad_alloc&) {
-            return E_FAIL;
+            return E_OUTOFMEMORY;
         }
     }
     size_t k = id - s_disps_n;

@@ -20,12 +20,14 @@ HRESULT put_part(VARIANT* result, const VARIANT* s, size_t start, size_t count) 
     return S_OK;
 }
 
-// A string of n copies of c. Negative counts, and counts that do not fit a
-// string's 32-bit length, are refused.
+// A string of n copies of c, made in place. Negative counts, and counts
+// that do not fit a string's 32-bit length, are refused; a count past the
+// block cap runs out of memory.
 HRESULT put_repeat(VARIANT* result, long long n, wchar_t c) {
     if (n < 0 || n > static_cast<long long>(UINT_MAX)) return E_INVALIDARG;
-    std::wstring s(static_cast<size_t>(n), c);
-    put_bstr(result, s.data(), s.size());
+    result->bstrVal = new_string(static_cast<size_t>(n));
+    result->vt = VT_BSTR;
+    wmemset(result->bstrVal, c, static_cast<size_t>(n));
     return S_OK;
 }
 
@@ -169,7 +171,9 @@ VBS_HANDLER(StrComp) {
 
 // Replace(text, find, replacement[, start[, count[, compare]]]): the result
 // starts at start (earlier characters are dropped); a negative count never
-// runs out. A start below 1 is refused, one past the end gives "".
+// runs out. A start below 1 is refused, one past the end gives "". The
+// result's length is known before it is made, so a result past the block
+// cap runs out of memory at once.
 VBS_HANDLER(Replace) {
     const VARIANT *s = arg(dp, 1), *f = arg(dp, 2), *r = arg(dp, 3);
     long long start, count, compare;
@@ -177,23 +181,41 @@ VBS_HANDLER(Replace) {
         !opt_i8(arg(dp, 5), -1, &count) || !opt_i8(arg(dp, 6), 0, &compare) || start < 1)
         return E_INVALIDARG;
     const wchar_t* t = text(s);
-    long long n = static_cast<long long>(len(s)), l = static_cast<long long>(len(f));
-    std::wstring out;
-    long long i = start - 1;
-    if (i < n) {
+    const long long n = static_cast<long long>(len(s)), l = static_cast<long long>(len(f));
+    // Calls `copy(from, count)` for each stretch of the text kept and
+    // `replace()` for each match replaced, in order.
+    auto walk = [&](auto copy, auto replace) {
+        long long i = start - 1, left = count, kept = i;
+        if (i >= n) return;
         while (i < n && i <= n - l) {
-            if (count != 0 && l > 0 &&
-                equal_n(t + i, text(f), static_cast<size_t>(l), compare)) {
-                out.append(text(r), len(r));
+            if (left != 0 && l > 0 && equal_n(t + i, text(f), static_cast<size_t>(l), compare)) {
+                copy(kept, i - kept);
+                replace();
                 i += l;
-                if (count > 0) count--;
+                kept = i;
+                if (left > 0) left--;
             } else {
-                out += t[i++];
+                i++;
             }
         }
-        out.append(t + i, static_cast<size_t>(n - i));
-    }
-    put_bstr(result, out.data(), out.size());
+        copy(kept, n - kept);
+    };
+    size_t size = 0;
+    walk([&](long long, long long k) { size += static_cast<size_t>(k); },
+         [&] { size += len(r); });
+    BSTR out = new_string(size);
+    size_t at = 0;
+    walk(
+        [&](long long from, long long k) {
+            wmemcpy(out + at, t + from, static_cast<size_t>(k));
+            at += static_cast<size_t>(k);
+        },
+        [&] {
+            wmemcpy(out + at, text(r), len(r));
+            at += len(r);
+        });
+    result->vt = VT_BSTR;
+    result->bstrVal = out;
     return S_OK;
 }
 

@@ -71,6 +71,15 @@ CASES = [
     ("growing_string", 's = "x"\nDo While True\n  s = s & s\nLoop\n',
      "![0x80004005]Out of memory in line:3\n"),
     ("huge_array", "ReDim a(150000000)\n", "![0x80004005]Out of memory in line:1\n"),
+    # Library functions know the size of their result before making it: past
+    # the cap on one block (256 Mi characters, 64 Mi elements) they fail at
+    # once with the same error. Regression: they ended in "Object error",
+    # after first filling memory and swap.
+    ("huge_space", "x = Space(1000000000)\n", "![0x80004005]Out of memory in line:1\n"),
+    ("huge_string_of", 'x = String(300000000, "x")\n', "![0x80004005]Out of memory in line:1\n"),
+    ("runaway_replace", 's = "x"\nDo While True\n  s = Replace(s, "x", "xx")\nLoop\n',
+     "![0x80004005]Out of memory in line:3\n"),
+    ("huge_split", "s = Space(100000000)\na = Split(s)\n", "![0x80004005]Out of memory in line:2\n"),
     # Larger than an array can describe at all: a bad bound.
     ("oversized_array", "ReDim a(70000, 70000)\n", "![0x80004005]Invalid array index in line:1\n"),
     ("huge_array_copy", "ReDim a(10000000)\nb = a\nc = b\nd = c\ne = d\nf = e\ng = f\n",

@@ -197,3 +197,44 @@ TEST_F(Dispatch, ArgumentsAreFollowedThroughReferences) {
     missing.vt = VT_ERROR;
     EXPECT_FAILS(call(L"Left", {s, missing}), kInvalid);
 }
+
+// A result past the cap on one block is refused before it is built and
+// reported as E_OUTOFMEMORY, which the engine turns into "Out of memory";
+// just below the cap the same functions succeed. The thread's cap is set to
+// 64 KiB: 16,384 characters or 4,096 elements.
+TEST_F(Dispatch, ResultsPastTheBlockCapRunOutOfMemory) {
+    const std::wstring a9000(9000, L'a'), a8000(8000, L'a'), x6000(6000, L'x');
+    const struct {
+        const wchar_t* fn;
+        std::vector<_variant_t> args;
+        bool fits;
+    } cases[] = {
+        {L"Space", {16384}, true},
+        {L"Space", {16385}, false},
+        {L"String", {16385, L"x"}, false},
+        {L"Replace", {a8000.c_str(), L"a", L"aa"}, true},
+        {L"Replace", {a9000.c_str(), L"a", L"aa"}, false},
+        {L"Replace", {a9000.c_str(), L"a", L"aa", 1, 3000}, true},  // only 3,000 replaced
+        {L"Split", {std::wstring(4095, L' ').c_str()}, true},        // 4,096 pieces
+        {L"Split", {std::wstring(4096, L' ').c_str()}, false},
+        {L"Join", {Strings({x6000, x6000}), L","}, true},
+        {L"Join", {Strings({x6000, x6000, x6000}), L","}, false},
+        {L"Join", {Values({x6000.c_str(), 1, x6000.c_str(), 2.5, x6000.c_str()})}, false},
+    };
+    const size_t outer = SetBlockLimit(64 << 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Call r = call(c.fn, c.args);
+        if (c.fits) {
+            EXPECT_EQ(r.hr, S_OK);
+            EXPECT_NE(r.v.vt, VT_EMPTY);
+        } else {
+            EXPECT_FAILS(r, E_OUTOFMEMORY);
+        }
+    }
+    SetBlockLimit(outer);
+    // The runtime-wide cap, 256 Mi characters, holds without a thread's cap.
+    EXPECT_FAILS(call(L"Space", {(256 << 20) + 1}), E_OUTOFMEMORY);
+    EXPECT_FAILS(call(L"String", {0xFFFFFFFFLL, L"x"}), E_OUTOFMEMORY);
+    EXPECT_FAILS(call(L"String", {0x100000000LL, L"x"}), kInvalid);  // past any string's length
+}
