@@ -23,6 +23,13 @@
 // whether the text read completely builds one from L"" and calls
 // read_content(text) instead.
 //
+// Objects and arrays nest at most kJsonMaxDepth levels, the outermost one
+// being level 1: reading a text that nests deeper stops at the first value
+// past the limit and reports the read as failed, and an object or array
+// holding values nested deeper has no text (the default member fails). Both
+// take a call level per level, so the bound keeps any value from exhausting
+// the stack.
+//
 // Like every engine object these are used by one thread at a time.
 #pragma once
 
@@ -31,6 +38,8 @@
 #include <vector>
 
 #include "plinth.h"
+
+constexpr int kJsonMaxDepth = 1000;
 
 class JSONObject : public IDispatch {
 public:
@@ -49,10 +58,11 @@ public:
 
     // Reads a JSON text into this object. A text starting with "{" replaces
     // the members; any other text is read as members and merged in. False
-    // when the text ended inside a string, an escape or a nested value; the
-    // values read before that stay.
+    // when the text ended inside a string, an escape or a nested value, or
+    // nests deeper than kJsonMaxDepth; the values read before that stay.
     bool from(const wchar_t* json);
-    // The JSON text of the object, keys in order.
+    // The JSON text of the object, keys in order. Empty (never a JSON text)
+    // when values inside nest deeper than kJsonMaxDepth.
     std::wstring to();
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;

@@ -1,6 +1,7 @@
 // Argument access shared by the Invoke of the JSON objects.
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "plinth.h"
@@ -38,6 +39,22 @@ inline VARIANT string_value(const std::wstring& s) {
     v.vt = VT_BSTR;
     v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
     return v;
+}
+
+// The text form of an object or array as a new string. A value whose text
+// cannot be written (values nested too deep) fails with E_FAIL; memory that
+// runs out is reported as E_OUTOFMEMORY, since the caller may be another
+// module's runtime converting the value, which no exception may reach.
+template <class T>
+HRESULT give_text(VARIANT* result, T& value) {
+    try {
+        const std::wstring s = value.to();
+        if (s.empty()) return E_FAIL;
+        give(result, string_value(s));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 // A new enumerator as VT_UNKNOWN. Such a value owns nothing, so an enumerator

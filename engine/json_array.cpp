@@ -58,7 +58,7 @@ HRESULT JSONArray::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPA
         } else if (!put && n == 0) {  // the text form
             // Asked again while writing itself: the array contains itself.
             if (m_writing) return E_FAIL;
-            give(pVarResult, string_value(to()));
+            return give_text(pVarResult, *this);
         } else {
             return DISP_E_BADPARAMCOUNT;
         }

@@ -64,7 +64,7 @@ HRESULT JSONObject::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPP
         } else if (!put && n == 0) {  // the text form
             // Asked again while writing itself: the object contains itself.
             if (m_writing) return E_FAIL;
-            give(pVarResult, string_value(to()));
+            return give_text(pVarResult, *this);
         } else {
             return DISP_E_BADPARAMCOUNT;
         }

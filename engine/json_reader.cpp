@@ -1,8 +1,14 @@
 // The forgiving JSON reader. It walks the text once, picks out strings,
 // numbers, the words true, false and null, and nested objects and arrays, and
 // steps over every other character, so stray text between values is ignored.
+// Where each nested object or array ends is found beforehand, in one pass
+// over the whole text.
 #include <locale.h>
+
+#include <algorithm>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 #include "json.h"
 
@@ -18,29 +24,27 @@ int hex_digit(wchar_t c) {
 enum class Found {
     nothing,  // no value starts at the cursor
     value,    // a value was read
-    cut,      // the text ended inside a string; nothing was read
+    cut,      // the text ended inside a string, or the value nests too deep; nothing was read
 };
 
 // Reads the string whose opening quote is at the cursor and moves past its
 // closing quote. False when the text ends first (the cursor is then at the end).
-bool read_string(const wchar_t*& p, std::wstring& out) {
-    ++p;
-    while (*p != L'"') {
-        if (*p == 0) return false;
+bool read_string(const wchar_t*& p, const wchar_t* end, std::wstring& out) {
+    for (++p; p != end && *p != L'"'; ++p) {
         if (*p != L'\\') {
-            out += *p++;
+            out += *p;
             continue;
         }
-        ++p;
+        if (++p == end) return false;
         switch (*p) {
-        case 0: return false;
         case L'b': out += L'\b'; break;
         case L'f': out += L'\f'; break;
         case L'n': out += L'\n'; break;
         case L'r': out += L'\r'; break;
         case L't': out += L'\t'; break;
         case L'u': {
-            // Up to four hexadecimal digits; the escape ends early at anything else.
+            // Up to four hexadecimal digits; the escape ends early at anything
+            // else (the character at `end` is a bracket or the terminator).
             wchar_t code = 0;
             for (int i = 0, d; i < 4 && (d = hex_digit(p[1])) >= 0; i++, p++) code = code * 16 + d;
             // Text inside the system is UTF-32: a surrogate pair written as
@@ -54,8 +58,8 @@ bool read_string(const wchar_t*& p, std::wstring& out) {
         }
         default: out += *p; break;  // a quote, a backslash, "/" or any other stands for itself
         }
-        ++p;
     }
+    if (p == end) return false;
     ++p;
     return true;
 }
@@ -103,55 +107,106 @@ Found read_keyword(const wchar_t*& p, VARIANT& out) {
     return Found::nothing;
 }
 
-// The closing character that matches the opening one at the cursor, counting
-// only that pair; the end of the text when it never comes. Strings are
-// skipped whole (escapes included): a key or text holding a bracket would
-// otherwise end the nested value early, and what the writer wrote would not
-// read back.
-const wchar_t* find_close(const wchar_t* p) {
-    wchar_t open = *p, close = open == L'{' ? L'}' : L']';
-    int depth = 0;
-    for (; *p; p++) {
-        if (*p == L'"') {
-            for (p++; *p && *p != L'"'; p++)
-                if (*p == L'\\' && p[1]) p++;
-            if (!*p) break;
-        } else if (*p == open) {
-            depth++;
-        } else if (*p == close && --depth == 0) {
-            break;
+// Where each object and array of a text closes. One pass over the whole text
+// pairs every opening bracket outside strings with its closing one, counting
+// only its own kind (a "]" never closes a "{"); one that never closes is
+// paired with the end of the text. Strings are skipped whole (escapes
+// included): a key or text holding a bracket would otherwise end the nested
+// value early, and what the writer wrote would not read back.
+//
+// The reader meets strings exactly where this pass does, so every bracket it
+// reaches outside a string has its pair here, and a nested value's content is
+// read in place up to its close instead of as a copy of the rest of the text.
+class Closes {
+public:
+    Closes(const wchar_t* text, const wchar_t* end) {
+        std::vector<size_t> braces, brackets;  // the pairs still open, innermost last
+        for (const wchar_t* p = text; p < end; p++) {
+            const wchar_t c = *p;
+            if (c == L'"') {
+                for (p++; p < end && *p != L'"'; p++)
+                    if (*p == L'\\' && p + 1 < end) p++;
+                if (p == end) break;
+            } else if (c == L'{' || c == L'[') {
+                (c == L'{' ? braces : brackets).push_back(m_pairs.size());
+                m_pairs.emplace_back(p, end);
+            } else if (c == L'}' || c == L']') {
+                std::vector<size_t>& open = c == L'}' ? braces : brackets;
+                if (open.empty()) continue;
+                m_pairs[open.back()].second = p;
+                open.pop_back();
+            }
         }
     }
-    return p;
-}
 
-// A nested object or array. One that never closes is read from the text up
-// to the end and kept as far as it goes; `complete` then turns false, as it
-// does when the nested text itself was cut off.
+    // The close of the bracket at `open` as seen from inside a value that
+    // ends at `end`: a close beyond it does not count.
+    const wchar_t* of(const wchar_t* open, const wchar_t* end) const {
+        auto it = std::lower_bound(m_pairs.begin(), m_pairs.end(), open,
+                                   [](const pair_t& pair, const wchar_t* p) { return pair.first < p; });
+        if (it == m_pairs.end() || it->first != open) return end;
+        return it->second < end ? it->second : end;
+    }
+
+private:
+    typedef std::pair<const wchar_t*, const wchar_t*> pair_t;
+    std::vector<pair_t> m_pairs;  // opening bracket and its close, in text order
+};
+
+// Reads one text into an object or array and the values nested in it. Each
+// nested object or array is read by a call of its own, so nesting deeper
+// than kJsonMaxDepth levels (the outer object or array being level 1) stops
+// the read there: what was read before stays, as when the text is cut off.
+class Reader {
+public:
+    Reader(const wchar_t* text, const wchar_t* end) : m_closes(text, end) {}
+
+    bool content(JSONObject& object, const wchar_t* p, const wchar_t* end);
+    bool content(JSONArray& array, const wchar_t* p, const wchar_t* end);
+
+private:
+    Found value(const wchar_t*& p, const wchar_t* end, VARIANT& out, bool& complete);
+    template <class T>
+    Found nested(const wchar_t*& p, const wchar_t* end, VARIANT& out, bool& complete);
+
+    Closes m_closes;
+    int m_depth = 1;          // the level of the content being read
+    bool m_too_deep = false;  // a value nested too deep stopped the read
+};
+
+// A nested object or array, read up to its close. One that never closes is
+// read up to the end of the text and kept as far as it goes; `complete` then
+// turns false, as it does when the nested text itself was cut off.
 template <class T>
-Found read_nested(const wchar_t*& p, VARIANT& out, bool& complete) {
-    const wchar_t* close = find_close(p);
-    std::wstring inner(p + 1, close);
-    T* nested = new T(L"");
-    if (!nested->read_content(inner.c_str()) || *close == 0) complete = false;
+Found Reader::nested(const wchar_t*& p, const wchar_t* end, VARIANT& out, bool& complete) {
+    if (m_depth >= kJsonMaxDepth) {
+        m_too_deep = true;
+        return Found::cut;
+    }
+    const wchar_t* close = m_closes.of(p, end);
+    T* made = new T(L"");
     out.vt = VT_DISPATCH;
-    out.pdispVal = nested;
-    p = *close ? close + 1 : close;
+    out.pdispVal = made;
+    ++m_depth;
+    if (!content(*made, p + 1, close) || close == end) complete = false;
+    --m_depth;
+    if (m_too_deep) return Found::cut;
+    p = close == end ? close : close + 1;
     return Found::value;
 }
 
 // Any value starting at the cursor, read into `out` (empty on entry).
-Found read_value(const wchar_t*& p, VARIANT& out, bool& complete) {
+Found Reader::value(const wchar_t*& p, const wchar_t* end, VARIANT& out, bool& complete) {
     switch (*p) {
     case L'"': {
         std::wstring s;
-        if (!read_string(p, s)) return Found::cut;
+        if (!read_string(p, end, s)) return Found::cut;
         out.vt = VT_BSTR;
         out.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
         return Found::value;
     }
-    case L'{': return read_nested<JSONObject>(p, out, complete);
-    case L'[': return read_nested<JSONArray>(p, out, complete);
+    case L'{': return nested<JSONObject>(p, end, out, complete);
+    case L'[': return nested<JSONArray>(p, end, out, complete);
     case L'+':
     case L'-':
     case L'0': case L'1': case L'2': case L'3': case L'4':
@@ -159,6 +214,45 @@ Found read_value(const wchar_t*& p, VARIANT& out, bool& complete) {
         return read_number(p, out);
     default: return read_keyword(p, out);
     }
+}
+
+// Reads members up to the closing brace or the end. A key waits for its
+// value in `pv`; a repeated key reuses its entry, so the last value wins.
+bool Reader::content(JSONObject& object, const wchar_t* p, const wchar_t* end) {
+    bool complete = true;
+    _variant_t* pv = nullptr;
+    while (p != end && *p != L'}') {
+        if (*p == L'"' && !pv) {
+            std::wstring key;
+            if (!read_string(p, end, key)) return false;
+            pv = &object.m_map[key];
+            continue;
+        }
+        if (pv && *p != L':' && *p != L',') {
+            _variant_t v;
+            Found f = value(p, end, v, complete);
+            if (f == Found::cut) return false;
+            if (f == Found::value) {
+                pv->Attach(v);
+                pv = nullptr;
+                continue;
+            }
+        }
+        ++p;
+    }
+    return complete;
+}
+
+bool Reader::content(JSONArray& array, const wchar_t* p, const wchar_t* end) {
+    bool complete = true;
+    while (p != end && *p != L']') {
+        _variant_t v;
+        Found f = value(p, end, v, complete);
+        if (f == Found::cut) return false;
+        if (f == Found::value) array.m_vec.push_back(std::move(v));
+        else ++p;
+    }
+    return complete;
 }
 
 // White space before an outer bracket; the bracket itself decides whether the
@@ -182,32 +276,10 @@ bool JSONObject::from(const wchar_t* json) {
     return read_content(p);
 }
 
-// Reads members up to the closing brace or the end of the text. A key waits
-// for its value in `pv`; a repeated key reuses its entry, so the last value wins.
-bool JSONObject::read_content(const wchar_t* p) {
-    if (!p) return true;
-    bool complete = true;
-    _variant_t* pv = nullptr;
-    while (*p && *p != L'}') {
-        if (*p == L'"' && !pv) {
-            std::wstring key;
-            if (!read_string(p, key)) return false;
-            pv = &m_map[key];
-            continue;
-        }
-        if (pv && *p != L':' && *p != L',') {
-            _variant_t v;
-            Found f = read_value(p, v, complete);
-            if (f == Found::cut) return false;
-            if (f == Found::value) {
-                pv->Attach(v);
-                pv = nullptr;
-                continue;
-            }
-        }
-        ++p;
-    }
-    return complete;
+bool JSONObject::read_content(const wchar_t* text) {
+    if (!text) return true;
+    const wchar_t* end = text + wcslen(text);
+    return Reader(text, end).content(*this, text, end);
 }
 
 JSONArray::JSONArray(const wchar_t* json) { read_content(json); }
@@ -221,15 +293,8 @@ bool JSONArray::from(const wchar_t* json) {
     return read_content(p);
 }
 
-bool JSONArray::read_content(const wchar_t* p) {
-    if (!p) return true;
-    bool complete = true;
-    while (*p && *p != L']') {
-        _variant_t v;
-        Found f = read_value(p, v, complete);
-        if (f == Found::cut) return false;
-        if (f == Found::value) m_vec.push_back(std::move(v));
-        else ++p;
-    }
-    return complete;
+bool JSONArray::read_content(const wchar_t* text) {
+    if (!text) return true;
+    const wchar_t* end = text + wcslen(text);
+    return Reader(text, end).content(*this, text, end);
 }

@@ -167,4 +167,50 @@ TEST(JsonReader, ReadingAgainReplacesOrAdds) {
     }
 }
 
+std::wstring Repeated(const wchar_t* piece, size_t times) {
+    std::wstring s;
+    while (times-- > 0) s += piece;
+    return s;
+}
+
+// Objects and arrays nest at most kJsonMaxDepth levels, the outer one being
+// level 1. A value nested deeper stops the read there: it fails, and what
+// was read before stays, as when the text is cut off.
+TEST(JsonReader, NestingIsBounded) {
+    const size_t most = kJsonMaxDepth;
+    const struct {
+        bool object;
+        std::wstring text;
+        bool complete;
+        std::wstring written;
+    } cases[] = {
+        {false, Nested(most), true, Nested(most)},
+        {false, Nested(most + 1), false, L"[]"},
+        {false, L"[1, " + Nested(most - 1) + L", 2]", true, L"[1," + Nested(most - 1) + L",2]"},
+        {false, L"[1, " + Nested(most) + L", 2]", false, L"[1]"},
+        {true, L"{\"k\": " + Nested(most - 1) + L"}", true, L"{\"k\":" + Nested(most - 1) + L"}"},
+        {true, L"{\"a\": 1, \"k\": " + Nested(most) + L", \"z\": 2}", false, L"{\"a\":1,\"k\":\"\"}"},
+        // The message that used to take the process down: far deeper than
+        // the stack allowed, and copied anew for every level.
+        {true, L"{\"k\": " + Nested(20000) + L"}", false, L"{\"k\":\"\"}"},
+        {true, Repeated(L"{\"k\": ", 3000), false, L"{\"k\":\"\"}"},  // never closed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        std::wstring written;
+        bool complete;
+        if (c.object) {
+            Obj o(L"");
+            complete = o->from(c.text.c_str());
+            written = o->to();
+        } else {
+            Arr a(L"");
+            complete = a->from(c.text.c_str());
+            written = a->to();
+        }
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
 }  // namespace

@@ -52,6 +52,11 @@ inline DISPID IdOf(IDispatch* d, const wchar_t* name, HRESULT* hr = nullptr) {
     return id;
 }
 
+// The text of `levels` arrays, each inside the one before.
+inline std::wstring Nested(size_t levels) {
+    return std::wstring(levels, L'[') + std::wstring(levels, L']');
+}
+
 // A reference to a caller's variable, as the engine passes one.
 inline VARIANT Ref(VARIANT* target) {
     VARIANT v;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "json_test_helpers.h"
 
@@ -143,6 +144,73 @@ TEST(JsonWriter, ValueContainingItselfIsWrittenOnce) {
     EXPECT_EQ(a->to(), L"[{\"me\":\"[Unknown Value]\",\"n\":1}]");
     EXPECT_EQ(o->to(), L"{\"me\":[\"[Unknown Value]\"],\"n\":1}");
     o->m_map.clear();  // break the cycle so both are freed
+}
+
+// A chain of `levels` arrays, each holding the next.
+JSONArray* Chain(size_t levels) {
+    JSONArray* outer = new JSONArray(L"");
+    JSONArray* at = outer;
+    for (size_t i = 1; i < levels; i++) {
+        JSONArray* inner = new JSONArray(L"");
+        at->m_vec.emplace_back(static_cast<IDispatch*>(inner));
+        inner->Release();  // the element holds it now
+        at = inner;
+    }
+    return outer;
+}
+
+// Values nested deeper than kJsonMaxDepth have no text: the whole write
+// fails (the deepest value is not written as unknown), the default member
+// fails with E_FAIL, and the writer is ready for the next text afterwards.
+TEST(JsonWriter, NestingIsBounded) {
+    JSONArray* fits = Chain(kJsonMaxDepth);
+    EXPECT_EQ(fits->to(), Nested(kJsonMaxDepth));
+    for (size_t levels : {static_cast<size_t>(kJsonMaxDepth) + 1, size_t(5000)}) {
+        SCOPED_TRACE(levels);
+        JSONArray* deep = Chain(levels);
+        EXPECT_EQ(deep->to(), L"");
+        _variant_t text;
+        EXPECT_EQ(Call(deep, DISPID_VALUE, kGet, {}, &text), E_FAIL);
+        EXPECT_EQ(text.vt, VT_EMPTY);
+        Obj holder(L"\"n\": 1");
+        holder->m_map[L"deep"] = _variant_t(static_cast<IDispatch*>(deep));
+        EXPECT_EQ(holder->to(), L"");
+        deep->Release();
+        EXPECT_EQ(fits->to(), Nested(kJsonMaxDepth));
+    }
+    fits->Release();
+}
+
+// The text becomes one string, so it may not grow past the cap on one
+// string: past it the writer throws std::bad_alloc before the text grows,
+// and the default member reports E_OUTOFMEMORY, also when the text that
+// does not fit is a nested value's. The thread's cap here is 64 KiB, that
+// is 16,384 characters.
+TEST(JsonWriter, TextPastTheBlockCapRunsOutOfMemory) {
+    const size_t outer = SetBlockLimit(64 << 10);
+    const std::wstring x8000(8000, L'x'), controls(3000, L'\x01');
+    Arr a(L"");
+    a->m_vec.emplace_back(x8000.c_str());
+    a->m_vec.emplace_back(x8000.c_str());
+    EXPECT_EQ(a->to().size(), 2u * 8000 + 7);
+    a->m_vec.emplace_back(std::wstring(400, L'y').c_str());  // 16,410 characters
+    EXPECT_THROW(a->to(), std::bad_alloc);
+    Arr escaped(L"");
+    escaped->m_vec.emplace_back(controls.c_str());  // 18,000 characters once escaped
+    EXPECT_THROW(escaped->to(), std::bad_alloc);
+    Obj key(L"");
+    key->m_map[controls] = _variant_t(1LL);
+    EXPECT_THROW(key->to(), std::bad_alloc);
+
+    Arr holder(L"");
+    holder->m_vec.emplace_back(static_cast<IDispatch*>(a.get()));
+    for (IDispatch* d : {static_cast<IDispatch*>(a.get()), static_cast<IDispatch*>(holder.get())}) {
+        _variant_t text;
+        EXPECT_EQ(Call(d, DISPID_VALUE, kGet, {}, &text), E_OUTOFMEMORY);
+        EXPECT_EQ(text.vt, VT_EMPTY);
+    }
+    SetBlockLimit(outer);
+    EXPECT_EQ(holder->to().size(), 2u * 8000 + 400 + 12);
 }
 
 }  // namespace
