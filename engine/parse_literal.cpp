@@ -63,20 +63,24 @@ bool CProgram::read_literal(const wchar_t* t, size_t n, literal_t& out) {
     }
     if (n >= 2 && *t == L'"' && t[n - 1] == L'"') {
         // Up to the first quote that is not doubled; never past the token.
+        // A carriage return inside the quotes is dropped: only a line feed
+        // breaks the line of a text.
         std::wstring text;
         for (size_t i = 1; i < n; ++i) {
             if (t[i] == L'"') {
                 if (i + 1 < n && t[i + 1] == L'"') ++i;
                 else break;
             }
-            text += t[i];
+            if (t[i] != L'\r') text += t[i];
         }
         out.s.assign(text.data(), text.size());
         out.v = _variant_t(text.c_str());
         return true;
     }
     if (n >= 2 && *t == L'#' && t[n - 1] == L'#') {
-        const std::wstring text(t + 1, n - 2);
+        std::wstring text;
+        for (size_t i = 1; i + 1 < n; ++i)
+            if (t[i] != L'\r') text += t[i];  // dropped, as in a string literal
         DATE d = 0;
         if (VarDateFromStr(text.c_str(), 0, 0, &d) < 0) d = 0;
         out.s.assign(text.data(), text.size());

@@ -15,9 +15,18 @@ bool is_hex(wchar_t c) {
 }
 
 // Characters that end a name; the terminator ends it too.
-bool ends_name(wchar_t c) { return c == 0 || wcschr(L"=+-:.,()\n&^*/<>? \t'\"#{}[]", c); }
+bool ends_name(wchar_t c) { return c == 0 || wcschr(L"=+-:.,()\n\r&^*/<>? \t'\"#{}[]", c); }
 
 bool is_operator(wchar_t c) { return c != 0 && wcschr(L"=+-:.,()\n&^*/<>?", c); }
+
+// The characters of the line end at `p`: 1 for LF or a lone CR, 2 for CR LF,
+// 0 when no line ends there. A host that decodes the script drops the CR of
+// CR LF and keeps a lone CR, which ends a line like LF does.
+size_t line_end(const wchar_t* p) {
+    if (*p == L'\n') return 1;
+    if (*p == L'\r') return p[1] == L'\n' ? 2 : 1;
+    return 0;
+}
 
 // Moves over a bracketed literal whose first bracket `p` stands after,
 // counting only its own kind of bracket; stops at the end of the text.
@@ -25,9 +34,19 @@ const wchar_t* skip_bracketed(const wchar_t* p, wchar_t open, wchar_t close, siz
     for (int depth = 1; *p && depth > 0; ++p) {
         if (*p == open) ++depth;
         else if (*p == close) --depth;
-        else if (*p == L'\n') ++lines;
+        else if (*p == L'\n' || (*p == L'\r' && p[1] != L'\n')) ++lines;
     }
     return p;
+}
+
+// A JSON literal's text without its carriage returns: between its values
+// they are blanks, and inside its strings they are dropped as in string
+// literals.
+istring without_cr(const wchar_t* t, size_t n) {
+    istring text;
+    for (size_t i = 0; i < n; ++i)
+        if (t[i] != L'\r') text += t[i];
+    return text;
 }
 
 }  // namespace
@@ -60,21 +79,28 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
         while (*p == L' ' || *p == L'\t') ++p;
         m_spaced = p != blank;
         if (!*p) break;
-        if (*p == L'_' && p[1] == L'\n') {  // line continuation
-            p += 2;
+        if (*p == L'_' && line_end(p + 1)) {  // line continuation
+            p += 1 + line_end(p + 1);
             ++m_lines;
             continue;
         }
-        if (*p == L'\'') {  // comment: the line feed is still scanned
-            while (*p && *p != L'\n') ++p;
+        if (*p == L'\'') {  // comment: the line end is still scanned
+            while (*p && !line_end(p)) ++p;
             continue;
         }
         const wchar_t* t = p;
         const wchar_t* e = cut_token(t);
-        p = (this->*m_parse_mode)(t, e - t);
+        if (*t == L'\r') {
+            // A line ended by CR reaches the modes as the line feed token; a
+            // mode that hands the token back to be scanned again gets the CR.
+            static const wchar_t lf[] = L"\n";
+            p = (this->*m_parse_mode)(lf, 1) == lf ? t : e;
+        } else {
+            p = (this->*m_parse_mode)(t, e - t);
+        }
         // A comma at the very end of a line continues the statement.
-        if (e - t == 1 && *t == L',' && *p == L'\n') {
-            ++p;
+        if (e - t == 1 && *t == L',' && line_end(p)) {
+            p += line_end(p);
             ++m_lines;
         }
     }
@@ -120,6 +146,7 @@ const wchar_t* CProgram::cut_token(const wchar_t* p) {
             if (*p == L'\n') ++m_lines;
         return *p ? p + 1 : p;
     }
+    if (c == L'\r') return *p == L'\n' ? p + 1 : p;  // a line end, read as LF
     if (c == L'{') return skip_bracketed(p, L'{', L'}', m_lines);
     if (c == L'[') return skip_bracketed(p, L'[', L']', m_lines);
     if ((c == L'=' || c == L'!') && p[0] == L'=' && p[1] == L'=') return p + 2;
@@ -172,7 +199,7 @@ const wchar_t* CProgram::parse_(const wchar_t* t, size_t n) {
     if (token == L"set" || token == L"call") return end;
     if (token == L"rem") {
         const wchar_t* p = end;
-        while (*p && *p != L'\n') ++p;
+        while (*p && !line_end(p)) ++p;
         return p;
     }
 
@@ -187,11 +214,11 @@ const wchar_t* CProgram::parse_(const wchar_t* t, size_t n) {
         return literal.end;
     }
     if (n >= 2 && *t == L'{' && t[n - 1] == L'}') {
-        push_word(istring(t + 1, n - 2), entries().json_obj, _variant_t());
+        push_word(without_cr(t + 1, n - 2), entries().json_obj, _variant_t());
         return end;
     }
     if (n >= 2 && *t == L'[' && t[n - 1] == L']') {
-        push_word(istring(t + 1, n - 2), entries().json_ary, _variant_t());
+        push_word(without_cr(t + 1, n - 2), entries().json_ary, _variant_t());
         return end;
     }
     if (n == 1 && *t == L'.' && m_spaced) {

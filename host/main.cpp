@@ -23,13 +23,17 @@ enum ReadResult { READ_OK, READ_TOO_LONG, READ_NOT_UTF8 };
 
 // Reads the whole script into g_bytes and decodes it into g_text. The byte
 // just past the buffer is a guard: when the read overwrites it with the
-// terminator, the script filled the buffer and is refused.
+// terminator, the script filled the buffer and is refused. A zero byte is
+// no text: decoding would end there and silently drop the rest, so such a
+// script is refused like one that is not UTF-8. A lone CR stays for the
+// scanner, which ends the line there.
 ReadResult read_script(FILE* in) {
     g_bytes[kSourceBytes] = '\xff';
     size_t n = fread(g_bytes, 1, kSourceBytes, in);
     g_bytes[n] = 0;
     if (g_bytes[kSourceBytes] == 0) return READ_TOO_LONG;
-    if (utf8_wchar(g_text, kSourceChars, g_bytes) == 0) return READ_NOT_UTF8;
+    if (memchr(g_bytes, 0, n)) return READ_NOT_UTF8;
+    if (utf8_wchar(g_text, kSourceChars, g_bytes, CarriageReturns::lone_kept) == 0) return READ_NOT_UTF8;
     return READ_OK;
 }
 

@@ -1,22 +1,25 @@
-// UTF-8 <-> UTF-32. The decoder checks only the shape of each sequence
-// (lead byte and continuation bytes); overlong forms and surrogates pass.
+// UTF-8 <-> UTF-32. The decoder accepts only well-formed UTF-8: each
+// character in its shortest form, no surrogates (U+D800 to U+DFFF, which
+// stand for nothing on their own in UTF-32) and nothing above U+10FFFF.
 #include "utf8.h"
 
-size_t utf8_wchar(wchar_t* out, size_t outc, const char* in) {
+size_t utf8_wchar(wchar_t* out, size_t outc, const char* in, CarriageReturns cr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
     size_t n = 0;
     while (*p && (outc == 0 || n < outc - 1)) {
         unsigned c = *p++;
-        if (c == '\r') continue;  // CR LF becomes LF, a lone CR disappears
+        // CR LF becomes LF; a lone CR disappears or stays, as asked.
+        if (c == '\r' && (cr == CarriageReturns::dropped || *p == '\n')) continue;
         int more;
+        unsigned least;  // the smallest character that needs this many bytes
         if (c < 0x80) {
-            more = 0;
+            more = 0, least = 0;
         } else if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F, more = 1;
+            c &= 0x1F, more = 1, least = 0x80;
         } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F, more = 2;
+            c &= 0x0F, more = 2, least = 0x800;
         } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07, more = 3;
+            c &= 0x07, more = 3, least = 0x10000;
         } else {
             return 0;
         }
@@ -24,6 +27,7 @@ size_t utf8_wchar(wchar_t* out, size_t outc, const char* in) {
             if ((*p & 0xC0) != 0x80) return 0;  // also catches the end of the text
             c = c << 6 | (*p++ & 0x3F);
         }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
         if (outc) out[n] = static_cast<wchar_t>(c);
         n++;
     }

@@ -123,6 +123,48 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanLines, testing::Values(
     LinesCase{L"Dim a\nb", "0 1 1 1"},
     LinesCase{L"Const c = 1\nb", "0 1 1 1"}));
 
+// A lone CR ends a line as LF does, and so does CR LF: every program below
+// compiles to the same words on the same lines whichever line end it uses.
+// Regression: a lone CR joined its two lines into one.
+TEST(Scan, EveryLineEndReadsAsLineFeed) {
+    const wchar_t* sources[] = {
+        L"x = 1\ny = 2\n\n\nz = 3\n",
+        L"WScript.Echo 5 _\n  + 1\nf a,\n  b\nf a, \nb",
+        L"Rem a comment: x = 1\ny ' trailing\n' whole line\nz",
+        L"ab\ncd\n@label\nGoTo @label",
+        L"Dim a, b(2\nc = 1\nConst k = 1\nReDim b(3)\nOption Explicit\nd",
+        L"Sub s(a, b = 1\n  x = a\nEnd Sub\nFunction f\n  f = (Function(y)\n  Return y\nEnd Function)\nEnd Function\n",
+        L"Class C\n  Public p\n  Private q\n  Public Default Property Get v\n    v = 1\n  End Property\nEnd Class\nClass\nx",
+        L"If a Then\n  b\nElse\n  c\nEnd If\nSelect Case x\nCase 1\nEnd Select\nDo While y\nLoop\n",
+        L"Const\nSub\nx = 1",
+    };
+    for (const wchar_t* source : sources) {
+        const std::wstring lf = source;
+        _prog_ptr_t expected = Compile(lf.c_str());
+        for (const wchar_t* end : {L"\r", L"\r\n"}) {
+            std::wstring other;
+            for (wchar_t c : lf)
+                if (c == L'\n') other += end;
+                else other += c;
+            _prog_ptr_t p = Compile(other.c_str());
+            EXPECT_EQ(Words(*p), Words(*expected)) << Narrow(other);
+            EXPECT_EQ(Lines(*p), Lines(*expected)) << Narrow(other);
+        }
+    }
+}
+
+// Inside a string or date literal a CR is dropped and ends no line (a line
+// feed there is part of the text); in a JSON literal it is dropped from the
+// text but ends a line.
+INSTANTIATE_TEST_SUITE_P(CarriageReturnsInLiterals, ScanWords, testing::Values(
+    WordsCase{L"s = \"a\rb\"", ": s = ab{@literal}=BSTR:ab : <end>"},
+    WordsCase{L"d = #2020/01/31\r#", ": d = 2020/01/31{@literal}=DATE:43861 : <end>"},
+    WordsCase{L"o = {\"a\":\r\"b\rc\"}", ": o = \"a\":\"bc\"{@json_obj} : <end>"}));
+
+INSTANTIATE_TEST_SUITE_P(CarriageReturnsInLiterals, ScanLines, testing::Values(
+    LinesCase{L"s = \"a\rb\"\ry", "0 0 0 0 0 1 1 1"},
+    LinesCase{L"x = {\r\"a\": 1}\ry", "0 0 0 1 1 2 2 2"}));
+
 TEST(Scan, JsonTextKeepsItsLineFeeds) {
     _prog_ptr_t p = Compile(L"x = {\n\"a\": 1\n}");
     ASSERT_EQ(p->m_code.size(), 6u);

@@ -1,6 +1,7 @@
 """Script-side limits: scripts that recurse without end, nest parentheses
 deeply, write very long expressions or allocate without bound end with the
-engine's own error, never with a crash of the process.
+engine's own error, never with a crash of the process. Script text that is
+not well-formed UTF-8 is refused whole, and every line end counts.
 
     python3 limits_test.py WISP
 
@@ -39,8 +40,8 @@ def run(source):
             resource.setrlimit(resource.RLIMIT_AS, (MEMORY, MEMORY))
     with tempfile.TemporaryDirectory() as cwd:
         path = os.path.join(cwd, "t.vbs")
-        with open(path, "w") as f:
-            f.write(source)
+        with open(path, "wb") as f:
+            f.write(source if isinstance(source, bytes) else source.encode("utf-8"))
         p = subprocess.run([WISP, path], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=600, preexec_fn=limit)
     err = p.stderr.decode("utf-8", "replace")
@@ -98,6 +99,41 @@ class ScriptLimits(unittest.TestCase):
                     continue
                 self.assertEqual(err, got[-2000:])
                 self.assertEqual(1, status)
+
+
+
+REFUSED = "!Need UTF8 format.\n"
+
+# (name, script bytes, expected standard output, standard error, exit status)
+TEXT_CASES = [
+    # Regression: decoding stopped at a zero byte, so the rest of the script
+    # was dropped without a word and the run ended with status 0.
+    ("zero_byte", b"WScript.Echo 1\n\x00WScript.Echo 2\n", "", REFUSED, 255),
+    ("zero_byte_last", b"WScript.Echo 1\n\x00", "", REFUSED, 255),
+    # Regression: surrogates and longer forms than a character needs passed.
+    ("surrogate", b'WScript.Echo "\xed\xa0\x80"\n', "", REFUSED, 255),
+    ("surrogate_pair_as_two", b'WScript.Echo "\xed\xa0\xbd\xed\xb8\x80"\n', "", REFUSED, 255),
+    ("overlong_2", b'WScript.Echo "\xc0\x80"\n', "", REFUSED, 255),
+    ("overlong_3", b'WScript.Echo "\xe0\x80\x80"\n', "", REFUSED, 255),
+    ("overlong_4", b'WScript.Echo "\xf0\x80\x80\x80"\n', "", REFUSED, 255),
+    ("beyond_10ffff", b'WScript.Echo "\xf4\x90\x80\x80"\n', "", REFUSED, 255),
+    ("largest_character", b'WScript.Echo Len("\xf4\x8f\xbf\xbf")\n', "1\n", "", 0),
+    # Regression: a lone CR was dropped, joining its two lines into one.
+    ("lone_cr", b"x = 1\rWScript.Echo x\ry = x / 0\r", "1\n",
+     "![0x80004005]Div by 0 in line:3\n", 1),
+    ("lone_cr_ends_comment", b"' note\rWScript.Echo 2 _\r  + 1\rRem\rWScript.Echo 4\r", "3\n4\n", "", 0),
+    # CR inside a string is dropped as before; line ends may be mixed.
+    ("mixed_line_ends", b'WScript.Echo "a\rb"\r\nWScript.Echo 3\rz = 1 / 0\n', "ab\n3\n",
+     "![0x80004005]Div by 0 in line:3\n", 1),
+]
+
+
+class ScriptText(unittest.TestCase):
+    def test_text_is_utf8_and_every_line_end_counts(self):
+        for name, source, out, err, status in TEXT_CASES:
+            with self.subTest(name):
+                got_status, got_out, got_err = run(source)
+                self.assertEqual((out, err, status), (got_out, got_err, got_status))
 
 
 if __name__ == "__main__":

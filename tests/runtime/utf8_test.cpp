@@ -20,7 +20,10 @@ TEST(Utf8Decode, SequencesAndCarriageReturns) {
         {"\xC3\xA9t\xC3\xA9", L"\u00E9t\u00E9", 4},
         {"\xE2\x82\xAC", L"\u20AC", 2},
         {"\xF0\x9F\x98\x80!", L"\U0001F600!", 3},
-        {"\xED\xA0\x80", L"\xD800", 2},  // surrogate values pass unchecked
+        // the first and last character of each length, and around the surrogates
+        {"\x7F\xC2\x80\xDF\xBF", L"\x7F\x80\u07FF", 4},
+        {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", L"\u0800\uD7FF\uE000\uFFFF", 5},
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", L"\U00010000\U0010FFFF", 3},
     };
     for (const DecodeCase& c : cases) {
         wchar_t buf[16];
@@ -38,11 +41,28 @@ TEST(Utf8Decode, MalformedTextFailsWhole) {
         "\xC3(",         // lead byte followed by a plain character
         "\xF8\x88\x80\x80\x80",  // five-byte lead
         "\xFF",
+        // Surrogates encoded on their own stand for no character.
+        "\xED\xA0\x80", "a\xED\xBF\xBF" "b", "\xED\xA0\xBD\xED\xB8\x80",
+        // Longer forms than a character needs.
+        "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        // Beyond U+10FFFF.
+        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF7\xBF\xBF\xBF",
     };
     for (const char* in : bad) {
         wchar_t buf[16];
         EXPECT_EQ(utf8_wchar(buf, 16, in), 0u) << in;
     }
+}
+
+// The script scanner takes a lone CR as a line end of its own: for it, only
+// the CR of CR LF goes.
+TEST(Utf8Decode, LoneCarriageReturnsKeptOnRequest) {
+    wchar_t buf[16];
+    EXPECT_EQ(utf8_wchar(buf, 16, "a\rb\r\nc\r", CarriageReturns::lone_kept), 7u);
+    EXPECT_EQ(std::wstring(buf), L"a\rb\nc\r");
+    EXPECT_EQ(utf8_wchar(nullptr, 0, "\r\r\n", CarriageReturns::lone_kept), 3u);
+    EXPECT_EQ(utf8_wchar(buf, 16, "\xC3\r", CarriageReturns::lone_kept), 0u);
 }
 
 TEST(Utf8Decode, StopsAtOutputLimit) {
