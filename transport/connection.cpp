@@ -1,56 +1,119 @@
-// The two connection states: waiting for a request head, and a WebSocket
-// connection waiting for a frame. A handler returns the next state; a null
-// state closes the connection.
-#include "transport.h"
-#include "sockio.h"
+// The HTTP side of a connection: reading a request head as it arrives,
+// answering or upgrading it, and closing without cutting a reply short.
+#include "internal.h"
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+
+using namespace transport;
 
 namespace {
 
-const char k_bad_request[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+// Bytes read and thrown away while closing before the connection is closed
+// anyway: room for a large request body that nobody reads.
+const size_t k_drain_max = 4u << 20;
 
-// One frame at most this long is read; the buffer keeps a byte for the NUL.
-const size_t k_frame_cap = 65535;
+ccs_handler refuse(int sock, context* ctx, const char* reply)
+{
+    ccs_send(sock, reply, strlen(reply), 0);
+    return drain(sock, ctx);
+}
+
+// A well-formed upgrade request: the handshake callback (which sends its own
+// refusal when it returns zero), the 101 reply, the connect callback.
+ccs_handler upgrade(int sock, context* ctx)
+{
+    if (!on_ws_handshake(sock, ctx) || ws_handshake(sock, &ctx->hdr) <= 0 ||
+        !on_ws_connect(sock, ctx))
+        return drain(sock, ctx);
+    ctx->io.frames = frames_new();
+    if (!ctx->io.frames) {
+        char none[1] = {0};
+        errno = ENOMEM;
+        on_ws_close(sock, ctx, none, size_t(-1), 0);
+        return drain(sock, ctx);
+    }
+    ctx->io.deadline = 0;  // an idle WebSocket connection may stay for good
+    return ccs_handler{on_frame};
+}
 
 } // namespace
 
 ccs_handler on_http(int sock, context* ctx)
 {
-    const ccs_handler done = {nullptr};
-    int n = http_recv(sock, &ctx->hdr);
-    if (http_parse(&ctx->hdr, n > 0 ? n : 0) <= 0) {
-        transport::send_all(sock, k_bad_request, sizeof k_bad_request - 1, 0);
-        return done;
+    int end = 0;
+    switch (head_take(sock, &ctx->hdr, &ctx->io.head_len, &end, MSG_DONTWAIT)) {
+    case HEAD_WAIT:
+        return ccs_handler{on_http};
+    case HEAD_BARE_LF:
+        ctx->io.head_len = 0;
+        return refuse(sock, ctx, bad_request);  // the parser needs CR LF
+    case HEAD_DONE:
+        break;
+    default:
+        // A full buffer, the end of the stream or a failed read: what came is
+        // parsed as it is (a full head may still parse).
+        end = ctx->io.head_len;
+        break;
     }
-    // The version header alone makes an upgrade, whatever the method.
-    if (atoi(http_header(&ctx->hdr, "Sec-WebSocket-Version")) == 13) {
-        if (on_ws_handshake(sock, ctx) && ws_handshake(sock, &ctx->hdr) > 0 &&
-            on_ws_connect(sock, ctx))
-            return ccs_handler{on_frame};
-        return done;
-    }
-    return on_http_request(sock, ctx) ? ccs_handler{on_http} : done;
+    ctx->io.head_len = 0;
+    if (http_parse(&ctx->hdr, end) <= 0)
+        return refuse(sock, ctx, bad_request);
+    if (const char* refusal = upgrade_refusal(&ctx->hdr))
+        return *refusal ? refuse(sock, ctx, refusal) : upgrade(sock, ctx);
+    if (!on_http_request(sock, ctx))
+        return drain(sock, ctx);
+    ctx->io.deadline = now_ms() + limits().head_ms;  // for the next head
+    return ccs_handler{on_http};
 }
 
-ccs_handler on_frame(int sock, context* ctx)
+ccs_handler on_drain(int sock, context* ctx)
 {
-    const ccs_handler done = {nullptr};
-    char buf[k_frame_cap + 1];
-    uint8_t op = 0;
-    int n = ws_recv(sock, buf, k_frame_cap, 0, &op);
-    if (n <= 0)
-        buf[0] = 0;  // nothing was read
-    size_t len = size_t(n);  // a failed read is reported as its (negative) result
-
-    if (op & 8) {  // control frame; ws_recv has already answered close and ping
-        if (op != WS_OP_CLOSE)
-            return ccs_handler{on_frame};
-    } else if (op == WS_OP_TEXT || op == WS_OP_BINARY) {
-        if (on_ws_data(sock, ctx, buf, len, char(op)))
-            return ccs_handler{on_frame};
+    char scrap[16384];
+    for (;;) {
+        ssize_t r = recv(sock, scrap, sizeof scrap, MSG_DONTWAIT);
+        if (r > 0) {
+            ctx->io.drained += size_t(r);
+            if (ctx->io.drained >= k_drain_max)
+                return ccs_handler{nullptr};
+            continue;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return ccs_handler{on_drain};
+        return ccs_handler{nullptr};  // the peer has ended its side (or is gone)
     }
-    // A close frame, a refused data frame, another opcode, or a failed read.
-    on_ws_close(sock, ctx, buf, len, char(op));
-    return done;
 }
+
+void ccs_release(context* ctx)
+{
+    frames_free(ctx->io.frames);
+    ctx->io.frames = nullptr;
+}
+
+namespace transport {
+
+ccs_handler drain(int sock, context* ctx)
+{
+    // Closing with unread bytes would reset the connection, and a reset
+    // discards whatever of the reply the peer has not read yet; a shut
+    // sending side lets the reply end with a proper end of stream.
+    shutdown(sock, SHUT_WR);
+    ctx->io.drained = 0;
+    ctx->io.deadline = now_ms() + limits().drain_ms;
+    return on_drain(sock, ctx);
+}
+
+void expire(int sock, context* ctx, ccs_handler state)
+{
+    if (state.fn == on_frame) {
+        char none[1] = {0};
+        errno = ETIMEDOUT;
+        on_ws_close(sock, ctx, none, size_t(-1), 0);
+    }
+    ccs_release(ctx);
+}
+
+} // namespace transport

@@ -1,5 +1,5 @@
 // Reading a request head from a socket and splitting it in place.
-#include "transport.h"
+#include "internal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,40 +15,71 @@ http* http_reset(http* h)
     return h;
 }
 
-int http_recv(int sock, http* h)
+namespace transport {
+
+head_status head_take(int sock, http* h, int* have, int* end, int flags)
 {
     char* b = h->m_aBuf;
-    int i = 0;
+    int i = *have;
     while (i < HTTP_HEAD_MAX) {
         // Peek at what has arrived, then take exactly up to the end of the
         // head: the bytes after it stay on the socket, with few system calls.
         char seen[HTTP_HEAD_MAX];
-        ssize_t r = recv(sock, seen, HTTP_HEAD_MAX - i, MSG_PEEK);
+        ssize_t r = recv(sock, seen, size_t(HTTP_HEAD_MAX - i), flags | MSG_PEEK);
         if (r < 0 && errno == EINTR)
             continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return HEAD_WAIT;
         if (r <= 0)
-            return i == 0 ? static_cast<int>(r) : i;
+            return r == 0 ? HEAD_EOF : HEAD_ERROR;
         auto at = [&](int j) { return j < i ? b[j] : seen[j - i]; };
-        int take = static_cast<int>(r);
-        int end = -1;  // the LF of the empty line that ends the head
-        for (int j = i < 3 ? 3 : i; j < i + take; ++j) {
-            if (at(j) == '\n' && at(j - 1) == '\r' && at(j - 2) == '\n' && at(j - 3) == '\r') {
-                end = j;
-                take = j + 1 - i;
-                break;
-            }
+        int take = int(r);
+        head_status found = HEAD_WAIT;
+        // The LF of the empty line: after CR LF CR, or right after another LF
+        // (the bytes before were already looked at).
+        for (int j = i < 1 ? 1 : i; j < i + int(r); ++j) {
+            if (at(j) != '\n')
+                continue;
+            if (at(j - 1) == '\n')
+                found = HEAD_BARE_LF;
+            else if (j >= 3 && at(j - 1) == '\r' && at(j - 2) == '\n' && at(j - 3) == '\r')
+                found = HEAD_DONE;
+            else
+                continue;
+            *end = j;
+            take = j + 1 - i;
+            break;
         }
         ssize_t got;
         do
-            got = recv(sock, b + i, take, 0);
+            got = recv(sock, b + i, size_t(take), flags);
         while (got < 0 && errno == EINTR);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return HEAD_WAIT;  // what was seen went elsewhere; cannot happen to one reader
         if (got <= 0)
-            return i == 0 ? static_cast<int>(got) : i;
-        if (end >= 0 && got == take)
-            return end;
-        i += static_cast<int>(got);
+            return got == 0 ? HEAD_EOF : HEAD_ERROR;
+        i += int(got);
+        *have = i;
+        if (found != HEAD_WAIT && got == take)
+            return found;
     }
-    return i;
+    return HEAD_FULL;
+}
+
+} // namespace transport
+
+int http_recv(int sock, http* h)
+{
+    int have = 0, end = 0;
+    switch (transport::head_take(sock, h, &have, &end, 0)) {
+    case transport::HEAD_DONE:
+    case transport::HEAD_BARE_LF:
+        return end;
+    case transport::HEAD_ERROR:
+        return have ? have : -1;
+    default:  // what came before the end of stream, or a full buffer
+        return have;
+    }
 }
 
 namespace {

@@ -1,25 +1,56 @@
-#include "sockio.h"
+// Whole-buffer sends that never wait on a peer for good, and the blocking
+// whole-buffer receive of the client side.
+#include "internal.h"
 
 #include <cerrno>
 #include <climits>
+#include <poll.h>
 #include <sys/socket.h>
 
-namespace transport {
+namespace {
 
-int send_all(int sock, const void* data, size_t len, int flags)
+// The longest single wait for room: the stop marker is looked at this often.
+const int k_slice_ms = 250;
+
+} // namespace
+
+int ccs_send(int sock, const void* data, size_t len, int flags)
 {
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
-    do {
-        ssize_t r = send(sock, p + done, len - done, flags | MSG_NOSIGNAL);
+    int64_t since = 0;  // when the last byte went out, once a send had to wait
+    while (done < len) {
+        // Non-blocking whatever the socket's own mode, so that waiting only
+        // happens below, in slices.
+        ssize_t r = send(sock, p + done, len - done, flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r > 0) {
+            done += size_t(r);
+            since = 0;
+            continue;
+        }
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return static_cast<int>(r);
-        done += static_cast<size_t>(r);
-    } while (done < len);
-    return len > INT_MAX ? INT_MAX : static_cast<int>(len);
+        if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return -1;
+        int64_t now = transport::now_ms();
+        if (since == 0)
+            since = now;
+        int64_t left = since + transport::limits().send_ms - now;
+        if (ccs_stopping()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (left <= 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        pollfd room = {sock, POLLOUT, 0};
+        poll(&room, 1, int(left < k_slice_ms ? left : k_slice_ms));
+    }
+    return len > INT_MAX ? INT_MAX : int(len);
 }
+
+namespace transport {
 
 int recv_all(int sock, void* buf, size_t len)
 {
@@ -30,10 +61,10 @@ int recv_all(int sock, void* buf, size_t len)
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
-            return static_cast<int>(r);
-        done += static_cast<size_t>(r);
+            return int(r);
+        done += size_t(r);
     }
-    return len > INT_MAX ? INT_MAX : static_cast<int>(len);
+    return len > INT_MAX ? INT_MAX : int(len);
 }
 
 } // namespace transport

@@ -1,13 +1,14 @@
-// WebSocket version 13: the opening handshake (both sides) and single-frame
-// reading and writing. Fragmented messages are not supported.
-#include "transport.h"
-#include "sockio.h"
+// WebSocket version 13: the opening handshake (both sides), what makes an
+// upgrade request well-formed, frame headers, writing frames and the client's
+// single-frame reader. The server's reader is in frames.cpp.
+#include "internal.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <sys/socket.h>
 
 namespace {
@@ -29,7 +30,76 @@ void accept_value(const char* key, char out[29])
 const uint8_t k_client_key[16] = {'a', 'r', 'b', 'o', 'r', ' ', 'c', 'l',
                                   'i', 'e', 'n', 't', ' ', 'k', 'e', 'y'};
 
+const char k_bad_version[] = "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+// A header value that is `word` ignoring ASCII case; spaces and tabs may
+// follow (the parser already dropped those before it).
+bool value_is(const char* value, const char* word)
+{
+    size_t n = strlen(word);
+    if (strncasecmp(value, word, n) != 0)
+        return false;
+    for (value += n; *value == ' ' || *value == '\t'; ++value) {
+    }
+    return *value == 0;
+}
+
+bool base64_digit(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '+' || c == '/';
+}
+
+// Base64 of exactly 16 bytes: 22 digits, then the padding "==".
+bool valid_key(const char* key)
+{
+    if (strlen(key) != 24 || strcmp(key + 22, "==") != 0)
+        return false;
+    for (int i = 0; i < 22; ++i)
+        if (!base64_digit(key[i]))
+            return false;
+    return true;
+}
+
 } // namespace
+
+namespace transport {
+
+const char bad_request[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+
+const char* upgrade_refusal(const http* h)
+{
+    bool websocket = value_is(http_header(h, "Upgrade"), "websocket");
+    bool v13 = value_is(http_header(h, "Sec-WebSocket-Version"), "13");
+    if (!websocket && !v13)
+        return nullptr;  // an ordinary request, whatever other version it names
+    if (!websocket || strcmp(h->m_pMethod, "GET") != 0)
+        return bad_request;
+    if (!v13)
+        return k_bad_version;  // tells the client the version we speak
+    if (!valid_key(http_header(h, "Sec-WebSocket-Key")))
+        return bad_request;
+    return "";
+}
+
+size_t frame_header_size(const uint8_t* head)
+{
+    uint8_t marker = head[1] & 0x7F;
+    return 2 + (marker == 127 ? 8 : marker == 126 ? 2 : 0) + (head[1] & 0x80 ? 4 : 0);
+}
+
+uint64_t frame_payload_length(const uint8_t* head)
+{
+    uint8_t marker = head[1] & 0x7F;
+    if (marker < 126)
+        return marker;
+    uint64_t len = 0;
+    for (int k = 0, n = marker == 126 ? 2 : 8; k < n; ++k)
+        len = len << 8 | head[2 + k];
+    return len;
+}
+
+} // namespace transport
 
 int ws_handshake(int sock, const http* hdr)
 {
@@ -41,7 +111,7 @@ int ws_handshake(int sock, const http* hdr)
                      "Connection: Upgrade\r\n"
                      "Upgrade: websocket\r\n"
                      "Sec-WebSocket-Accept: %s\r\n\r\n", accept);
-    return transport::send_all(sock, reply, size_t(n), 0);
+    return ccs_send(sock, reply, size_t(n), 0);
 }
 
 int ws_send(int sock, const void* data, uint64_t len, int send_flags,
@@ -69,11 +139,11 @@ int ws_send(int sock, const void* data, uint64_t len, int send_flags,
     // The header is held back until the payload follows, so that the two
     // sends leave as one segment instead of the payload waiting for the
     // peer's delayed acknowledgement of the header.
-    int r = transport::send_all(sock, head, h, send_flags | (len ? MSG_MORE : 0));
-    if (r <= 0)
-        return r;
+    int r = ccs_send(sock, head, h, send_flags | (len ? MSG_MORE : 0));
+    if (r <= 0 || len == 0)
+        return r <= 0 ? r : 0;
     if (!mask)
-        return transport::send_all(sock, data, size_t(len), send_flags);
+        return ccs_send(sock, data, size_t(len), send_flags);
 
     uint8_t* copy = static_cast<uint8_t*>(malloc(len ? size_t(len) : 1));
     if (!copy) {
@@ -83,7 +153,7 @@ int ws_send(int sock, const void* data, uint64_t len, int send_flags,
     const uint8_t* src = static_cast<const uint8_t*>(data);
     for (uint64_t i = 0; i < len; ++i)
         copy[i] = src[i] ^ mask[i % 4];
-    r = transport::send_all(sock, copy, size_t(len), send_flags);
+    r = ccs_send(sock, copy, size_t(len), send_flags);
     free(copy);
     return r;
 }
@@ -92,31 +162,17 @@ int ws_recv(int sock, char* buf, size_t cap, int /*unused*/, uint8_t* opcode)
 {
     if (opcode)
         *opcode = 0;
-    uint8_t head[2];
+    uint8_t head[14];
     int r = transport::recv_all(sock, head, 2);
     if (r <= 0)
         return r;
     if (!(head[0] & 0x80))
         return WS_REFUSED;  // FIN clear: the rest of the frame stays unread
-
-    bool masked = head[1] & 0x80;
-    uint8_t marker = head[1] & 0x7F;
-    size_t extra = (marker == 127 ? 8 : marker == 126 ? 2 : 0) + (masked ? 4 : 0);
-    uint8_t ext[12];
-    if (extra && (r = transport::recv_all(sock, ext, extra)) <= 0)
+    size_t size = transport::frame_header_size(head);
+    if (size > 2 && (r = transport::recv_all(sock, head + 2, size - 2)) <= 0)
         return r;
-
-    uint64_t len = marker;
-    size_t k = 0;
-    if (marker == 127) {
-        len = 0;
-        for (; k < 8; ++k)
-            len = len << 8 | ext[k];
-    } else if (marker == 126) {
-        len = uint64_t(ext[0]) << 8 | ext[1];
-        k = 2;
-    }
-    const uint8_t* key = masked ? ext + k : nullptr;
+    uint64_t len = transport::frame_payload_length(head);
+    const uint8_t* key = head[1] & 0x80 ? head + size - 4 : nullptr;
 
     if (len > cap || len > INT_MAX)
         return WS_REFUSED;  // the payload stays unread
@@ -153,7 +209,7 @@ int ws_upgrade(int sock, const char* path, const char* host, const char* extra,
                      "%s\r\n", path, host, key, 13, extra ? extra : "");
     if (n < 0 || size_t(n) >= sizeof request)
         return -1;  // a cut request would be malformed
-    if (transport::send_all(sock, request, size_t(n), 0) <= 0)
+    if (ccs_send(sock, request, size_t(n), 0) <= 0)
         return -1;
 
     http_reset(hdr);
