@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 hooks g_hooks;
 
@@ -161,4 +162,31 @@ std::string frame(bool fin, int opcode, const std::string& payload, const std::s
     for (size_t i = 0; i < payload.size(); ++i)
         f += mask.empty() ? payload[i] : char(payload[i] ^ mask[i % 4]);
     return f;
+}
+
+uint16_t test_port()
+{
+    const char* text = getenv("TRANSPORT_TEST_PORT");
+    int port = text ? atoi(text) : 0;
+    return uint16_t(port > 0 && port < 65536 ? port : 18080);
+}
+
+sockaddr_in test_address(uint32_t host)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(test_port());
+    a.sin_addr.s_addr = htonl(host);
+    return a;
+}
+
+bool test_port_free()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in any = test_address(INADDR_ANY);
+    bool ok = bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    close(s);
+    return ok;
 }

@@ -55,6 +55,13 @@ std::string recv_to_eof(int sock);
 // Bytes readable right now, without waiting.
 std::string recv_ready(int sock);
 
+// The port the server tests listen on: TRANSPORT_TEST_PORT, or 18080.
+uint16_t test_port();
+// That port on the given host address (host byte order).
+sockaddr_in test_address(uint32_t host);
+// Whether the server could bind the test port now (with its own options).
+bool test_port_free();
+
 // A raw frame as a client would send it: FIN bit, opcode, payload, and the
 // masking key (4 bytes) or "" for an unmasked frame.
 std::string frame(bool fin, int opcode, const std::string& payload,

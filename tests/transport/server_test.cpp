@@ -1,42 +1,23 @@
-// The connection server on its fixed port, driven by real clients.
+// The connection server on its test port, driven by real clients.
 #include "harness.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace {
 
-const uint16_t k_port = 8000;
 const uint8_t k_mask[4] = {0xa1, 0xb2, 0xc3, 0xd4};
-
-sockaddr_in address(uint32_t host)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(k_port);
-    a.sin_addr.s_addr = htonl(host);
-    return a;
-}
-
-// Whether the server could bind its port now (with the server's own options).
-bool port_free()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in any = address(INADDR_ANY);
-    bool ok = bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
-    close(s);
-    return ok;
-}
 
 // Worker threads of the server now running in this process.
 int workers_now()
@@ -60,6 +41,8 @@ std::string peer_text(const sockaddr_in& a)
     return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
 }
 
+std::string host_text() { return "127.0.0.1:" + std::to_string(test_port()); }
+
 // Client sockets of one test, closed when it ends.
 struct clients {
     std::vector<int> fds;
@@ -74,9 +57,17 @@ struct clients {
         int s = socket(AF_INET, SOCK_STREAM, 0);
         timeval limit{30, 0};  // a broken server fails the test instead of hanging it
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        sockaddr_in to = address(INADDR_LOOPBACK);
+        sockaddr_in to = test_address(INADDR_LOOPBACK);
         EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         fds.push_back(s);
+        return s;
+    }
+    // A client that has upgraded to WebSocket.
+    int open_ws(const std::string& path = "/ws")
+    {
+        int s = open();
+        http h;
+        EXPECT_EQ(ws_upgrade(s, path.c_str(), host_text().c_str(), "", &h), 1);
         return s;
     }
     void close_one(size_t k)
@@ -99,23 +90,97 @@ int reply_with_target(int sock, context* ctx)
 {
     std::string reply = "HTTP/1.0 200 OK\r\n\r\n" + std::string(ctx->hdr.m_pURI) + " " +
                         peer_text(ctx->from);
-    send(sock, reply.data(), reply.size(), 0);
+    ccs_send(sock, reply.data(), reply.size(), 0);
     return 0;
+}
+
+std::string expected_reply(int sock, const std::string& target)
+{
+    return "HTTP/1.0 200 OK\r\n\r\n" + target + " " + local_text(sock);
+}
+
+// Reads until the end of the stream; false when the stream ended in an error
+// (a reset) instead.
+bool read_to_clean_end(int sock, std::string& out)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t r = recv(sock, buf, sizeof buf, 0);
+        if (r == 0)
+            return true;
+        if (r < 0)
+            return false;
+        out.append(buf, size_t(r));
+    }
+}
+
+// True when the server has closed the connection: its end is readable now
+// and there is nothing before it.
+bool ended_now(int sock)
+{
+    pollfd p = {sock, POLLIN, 0};
+    char c;
+    return poll(&p, 1, 0) == 1 && recv(sock, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+// Sends a text message and reads the echo the hooks of the WebSocket tests
+// give back.
+std::string ws_exchange(int sock, const std::string& text)
+{
+    ws_send(sock, text.data(), text.size(), 0, k_mask, WS_OP_TEXT);
+    char buf[256];
+    uint8_t op = 0;
+    int r = ws_recv(sock, buf, sizeof buf - 1, 0, &op);
+    return std::string(buf, r > 0 ? size_t(r) : 0);
 }
 
 class Server : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!port_free())
-            GTEST_SKIP() << "port " << k_port
+        if (!test_port_free())
+            GTEST_SKIP() << "port " << test_port()
                          << " is taken by another process; the server tests need it";
         g_hooks = hooks{};
+        ccs_set_limits(nullptr);
     }
     void TearDown() override
     {
         ccs_stop();  // nothing happens when the server is not running
         g_hooks = hooks{};
+        ccs_set_limits(nullptr);
+    }
+    // What the hooks record: it outlives the server, which TearDown stops.
+    event_log m_events;
+
+    void start(const ccs_limits& limits)
+    {
+        ccs_set_limits(&limits);
+        sockaddr_in a = test_address(INADDR_LOOPBACK);
+        ccs_start(&a);
+    }
+    // Hooks that answer every request with reply_with_target, take every
+    // upgrade, echo every message and record every close in m_events as
+    // "opcode length".
+    void serve_everything()
+    {
+        g_hooks.http_request = reply_with_target;
+        g_hooks.ws_handshake = [](int, context*) { return 1; };
+        g_hooks.ws_connect = [](int, context*) { return 1; };
+        g_hooks.ws_data = [](int sock, context*, char* data, size_t len, char) {
+            ws_send(sock, data, len, 0, nullptr, WS_OP_TEXT);
+            return 1;
+        };
+        g_hooks.ws_close = [this](int, context*, char*, size_t len, char op) {
+            m_events.add(std::to_string(op) + " " + std::to_string(long(len)));
+        };
+    }
+    // The defaults with a single worker, which every connection then shares.
+    static ccs_limits one_worker()
+    {
+        ccs_limits limits = ccs_default_limits();
+        limits.workers = 1;
+        return limits;
     }
 };
 
@@ -126,7 +191,7 @@ TEST_F(ServerDeathTest, APortInUseEndsTheProcessWithTheBindMessage)
     int holder = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a = address(INADDR_LOOPBACK);
+    sockaddr_in a = test_address(INADDR_LOOPBACK);
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(listen(holder, 1), 0);
     EXPECT_EXIT(ccs_start(&a), ::testing::ExitedWithCode(EADDRINUSE), "^!bind:-1\n$");
@@ -136,9 +201,11 @@ TEST_F(ServerDeathTest, APortInUseEndsTheProcessWithTheBindMessage)
 TEST_F(Server, ManyConnectionsAtOnceAreAllServedAndStopJoinsEveryThread)
 {
     g_hooks.http_request = reply_with_target;
-    sockaddr_in a = address(INADDR_LOOPBACK);
-    ccs_start(&a);
+    start(ccs_default_limits());
     EXPECT_EQ(workers_now(), 40);
+    rlimit files;
+    getrlimit(RLIMIT_NOFILE, &files);
+    EXPECT_EQ(files.rlim_cur, files.rlim_max) << "every table full needs the descriptors";
 
     clients c;
     const int n = 300;
@@ -147,8 +214,7 @@ TEST_F(Server, ManyConnectionsAtOnceAreAllServedAndStopJoinsEveryThread)
     for (int k = 0; k < n; ++k)
         send_bytes(c.fds[k], "GET /" + std::to_string(k) + " HTTP/1.0\r\n\r\n");
     for (int k = 0; k < n; ++k)
-        EXPECT_EQ(recv_to_eof(c.fds[k]),
-                  "HTTP/1.0 200 OK\r\n\r\n/" + std::to_string(k) + " " + local_text(c.fds[k]));
+        EXPECT_EQ(recv_to_eof(c.fds[k]), expected_reply(c.fds[k], "/" + std::to_string(k)));
 
     ccs_stop();
     EXPECT_EQ(workers_now(), 0);
@@ -161,23 +227,23 @@ TEST_F(Server, RestartsRightAfterStoppingOnEitherAddress)
 {
     g_hooks.http_request = reply_with_target;
     for (uint32_t host : {INADDR_ANY, INADDR_LOOPBACK, INADDR_ANY}) {
-        sockaddr_in a = address(host);
+        sockaddr_in a = test_address(host);
         ccs_start(&a);
         clients c;
         int s = c.open();
         send_bytes(s, "GET /again HTTP/1.0\r\n\r\n");
-        EXPECT_EQ(recv_to_eof(s), "HTTP/1.0 200 OK\r\n\r\n/again " + local_text(s));
+        EXPECT_EQ(recv_to_eof(s), expected_reply(s, "/again"));
         ccs_stop();
     }
 }
 
 TEST_F(Server, WebSocketConnectionsKeepTheirStateAcrossSlotMoves)
 {
-    event_log closes;
+    event_log& closes = m_events;
     g_hooks.ws_handshake = [](int sock, context* ctx) {
         if (strcmp(ctx->hdr.m_pURI, "/refuse") != 0)
             return 1;
-        send(sock, "HTTP/1.0 404 Not Found\r\n\r\n", 26, 0);
+        ccs_send(sock, "HTTP/1.0 404 Not Found\r\n\r\n", 26, 0);
         return 0;
     };
     g_hooks.ws_connect = [](int, context* ctx) {
@@ -196,26 +262,20 @@ TEST_F(Server, WebSocketConnectionsKeepTheirStateAcrossSlotMoves)
         closes.add(std::to_string(intptr_t(ctx->nest) - 1) + " " + std::to_string(op) + " " +
                    std::to_string(long(len)));
     };
-    sockaddr_in a = address(INADDR_LOOPBACK);
-    ccs_start(&a);
+    start(ccs_default_limits());
 
     clients c;
     const int n = 120;
     for (int k = 0; k < n; ++k) {
         http h;
         std::string tag = "X-Tag: t" + std::to_string(k) + "\r\n";
-        ASSERT_EQ(ws_upgrade(c.open(), ("/ws/" + std::to_string(k)).c_str(), "127.0.0.1:8000",
+        ASSERT_EQ(ws_upgrade(c.open(), ("/ws/" + std::to_string(k)).c_str(), host_text().c_str(),
                              tag.c_str(), &h), 1);
     }
     auto exchange = [&](int k, const std::string& text) {
         std::string expected = std::to_string(k) + " /ws/" + std::to_string(k) + " t" +
                                std::to_string(k) + " " + local_text(c.fds[k]) + " " + text;
-        EXPECT_EQ(ws_send(c.fds[k], text.data(), text.size(), 0, k_mask, WS_OP_TEXT), int(text.size()));
-        char buf[256];
-        uint8_t op = 0;
-        int r = ws_recv(c.fds[k], buf, sizeof buf - 1, 0, &op);
-        EXPECT_EQ(std::string(buf, r > 0 ? size_t(r) : 0), expected);
-        EXPECT_EQ(op, WS_OP_TEXT);
+        EXPECT_EQ(ws_exchange(c.fds[k], text), expected);
     };
     for (int k = 0; k < n; ++k)
         exchange(k, "first");
@@ -229,21 +289,29 @@ TEST_F(Server, WebSocketConnectionsKeepTheirStateAcrossSlotMoves)
         c.close_one(size_t(k));
         expected_closes.insert(std::to_string(k) + " 8 0");
     }
+    // A message in fragments, its reader moving along with its slot.
+    send_bytes(c.fds[5], frame(false, WS_OP_TEXT, "sec"));
     for (int k = 1; k < n; k += 2)
-        exchange(k, "second");
+        if (k != 5)
+            exchange(k, "second");
+    send_bytes(c.fds[5], frame(true, WS_OP_CONTINUATION, "ond"));
+    char buf[256];
+    uint8_t op;
+    int r = ws_recv(c.fds[5], buf, sizeof buf - 1, 0, &op);
+    EXPECT_EQ(std::string(buf, r > 0 ? size_t(r) : 0), "5 /ws/5 t5 " + local_text(c.fds[5]) + " second");
 
-    // A fragment is refused and ends its connection; "bye" is answered and then
-    // ends its connection through the data callback.
-    send_bytes(c.fds[1], frame(false, WS_OP_TEXT, "part"));
-    EXPECT_EQ(recv_to_eof(c.fds[1]), "");
-    expected_closes.insert("1 0 -2");
+    // An unmasked frame ends its connection with a close frame; "bye" is
+    // answered and then ends its connection through the data callback.
+    send_bytes(c.fds[1], frame(true, WS_OP_TEXT, "plain", ""));
+    EXPECT_EQ(recv_to_eof(c.fds[1]), "\x88\x02\x03\xea");
+    expected_closes.insert("1 0 " + std::to_string(WS_REFUSED));
     exchange(3, "bye");
     EXPECT_EQ(recv_to_eof(c.fds[3]), "");
     expected_closes.insert("3 1 3");
 
     // An upgrade the callback refuses gets its reply and is closed.
     http h;
-    EXPECT_EQ(ws_upgrade(c.open(), "/refuse", "127.0.0.1:8000", "", &h), -1);
+    EXPECT_EQ(ws_upgrade(c.open(), "/refuse", host_text().c_str(), "", &h), -1);
     EXPECT_STREQ(h.m_pCode, "404");
 
     ASSERT_TRUE(closes.wait_size(expected_closes.size()));
@@ -257,21 +325,175 @@ TEST_F(Server, WebSocketConnectionsKeepTheirStateAcrossSlotMoves)
     EXPECT_EQ(closes.events().size(), expected_closes.size());
 }
 
+// One worker, so that the connections left waiting share it with the one
+// served meanwhile.
+TEST_F(Server, DeadlinesEndPartialHeadsAndFramesButNotIdleWebSockets)
+{
+    serve_everything();
+    ccs_limits limits = one_worker();
+    limits.head_ms = 300;
+    start(limits);
+
+    clients c;
+    int idle_ws = c.open_ws();
+    int partial_head = c.open();
+    send_bytes(partial_head, "GET /slow HT");
+    int partial_frame = c.open_ws();
+    send_bytes(partial_frame, frame(true, WS_OP_TEXT, "cut").substr(0, 3));
+    int other = c.open();
+    send_bytes(other, "GET /other HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(recv_to_eof(other), expected_reply(other, "/other"));
+
+    // Both are closed once the head limit has passed, without a reply.
+    EXPECT_EQ(recv_to_eof(partial_head), "");
+    EXPECT_EQ(recv_to_eof(partial_frame), "");
+    ASSERT_TRUE(m_events.wait_size(1));
+    EXPECT_EQ(m_events.events(), std::vector<std::string>{"0 -1"});
+    // Idle longer than the limit, and still there.
+    EXPECT_EQ(ws_exchange(idle_ws, "still here"), "still here");
+}
+
+TEST_F(Server, AFullTableDropsItsOldestConnectionWaitingForAHead)
+{
+    serve_everything();
+    ccs_limits limits = one_worker();
+    limits.slots = 3;
+    limits.drain_ms = 60000;  // a closing connection stays until dropped
+    auto request = [](int s, const std::string& target) {
+        send_bytes(s, "GET " + target + " HTTP/1.0\r\n\r\n");
+        return recv_to_eof(s) == expected_reply(s, target);
+    };
+
+    // The table's connections in the order they came: 'h' waits for its
+    // head, 'c' is closing (its reply read, it drains), 'w' is a WebSocket
+    // connection; and the one a new connection pushes out (-1: the new one
+    // is closed at once).
+    const struct {
+        const char* what;
+        std::string kinds;
+        int dropped;
+    } cases[] = {
+        {"all waiting for a head: the oldest goes", "hhh", 0},
+        {"a closing one goes before older ones", "hch", 1},
+        {"WebSocket connections stay, however old", "whw", 1},
+        {"all WebSocket connections: the new one goes", "www", -1},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        start(limits);
+        clients c;
+        std::vector<int> held;
+        for (char kind : t.kinds) {
+            int s = kind == 'w' ? c.open_ws() : c.open();
+            if (kind == 'c') {
+                EXPECT_TRUE(request(s, "/closing"));
+            }
+            held.push_back(s);
+        }
+        int fresh = c.open();
+        if (t.dropped < 0) {
+            EXPECT_EQ(recv_to_eof(fresh), "");
+        } else {
+            EXPECT_TRUE(request(fresh, "/new"));
+        }
+        // A closing one has had its end of stream already: only the others
+        // tell whether they were kept.
+        for (size_t k = 0; k < held.size(); ++k) {
+            if (int(k) == t.dropped) {
+                EXPECT_TRUE(t.kinds[k] == 'c' || recv_to_eof(held[k]).empty()) << k;
+            } else if (t.kinds[k] == 'h') {
+                EXPECT_TRUE(request(held[k], "/kept")) << k;
+            } else if (t.kinds[k] == 'w') {
+                EXPECT_EQ(ws_exchange(held[k], "kept"), "kept") << k;
+            }
+        }
+        ccs_stop();
+    }
+    {
+        SCOPED_TRACE("every worker full: the last one taking connections makes room");
+        limits.workers = 2;
+        limits.slots = 1;
+        start(limits);
+        clients c;
+        int a = c.open(), b = c.open();
+        EXPECT_TRUE(request(c.open(), "/new"));
+        EXPECT_TRUE(ended_now(a) || ended_now(b));
+        ccs_stop();
+    }
+    EXPECT_EQ(m_events.events().size(), 0u);
+}
+
+TEST_F(Server, ARequestBodyAndAPipelinedRequestDoNotCutTheReply)
+{
+    // Static: the worker's send of it and this thread know nothing of each
+    // other but through the socket.
+    static const std::string reply = "HTTP/1.0 200 OK\r\n\r\n" + std::string(256 * 1024, 'r');
+    g_hooks.http_request = [](int sock, context*) {
+        ccs_send(sock, reply.data(), reply.size(), 0);
+        return 0;  // the body and the next request are not read
+    };
+    start(ccs_default_limits());
+    clients c;
+    int s = c.open();
+    const std::string body(1 << 20, 'b');
+    std::thread sender([&] {
+        send_bytes(s, "POST /upload HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\n\r\n" + body + "GET /second HTTP/1.0\r\n\r\n");
+    });
+    std::string got;
+    EXPECT_TRUE(read_to_clean_end(s, got)) << "the connection was reset: " << strerror(errno);
+    sender.join();
+    EXPECT_TRUE(got == reply) << got.size() << " bytes of " << reply.size();
+}
+
+// Only the stop can end the blocked send here: its limit is far away.
+TEST_F(Server, StopEndsABlockedSendAndAConnectionHoldingAPartialHead)
+{
+    event_log& log = m_events;
+    g_hooks.http_request = [&log](int sock, context*) {
+        log.add("sending");
+        std::string big(32 << 20, 'x');
+        errno = 0;
+        int r = ccs_send(sock, big.data(), big.size(), 0);
+        log.add(std::to_string(r) + " " + std::to_string(errno));
+        return 0;
+    };
+    ccs_limits limits = ccs_default_limits();
+    limits.send_ms = 600000;
+    start(limits);
+    clients c;
+    int held = c.open();
+    send_bytes(held, "GET /held HT");
+    int reader = c.open();
+    int small = 4096;
+    setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    send_bytes(reader, "GET /big HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(log.wait_size(1));
+    EXPECT_EQ(ccs_stopping(), 0);
+
+    ccs_stop();
+    EXPECT_EQ(ccs_stopping(), 0);
+    ASSERT_EQ(log.events().size(), 2u);
+    EXPECT_EQ(log.events()[1], "-1 " + std::to_string(ECANCELED));
+    EXPECT_EQ(recv_to_eof(held), "");
+}
+
 TEST_F(Server, APlainSendToAVanishedPeerDoesNotEndTheProcess)
 {
-    event_log log;
+    event_log& log = m_events;
     g_hooks.http_request = [&log](int sock, context*) {
         log.add("entered");
+        // Waits until the client's reset arrives.
+        pollfd p = {sock, POLLIN, 0};
         char byte;
-        while (recv(sock, &byte, 1, 0) > 0) {
-        }  // until the client's reset arrives
+        while (poll(&p, 1, -1) == 1 && recv(sock, &byte, 1, MSG_DONTWAIT) > 0) {
+        }
         errno = 0;
         ssize_t r = send(sock, "late", 4, 0);
         log.add(std::to_string(r) + " " + std::to_string(errno));
         return 0;
     };
-    sockaddr_in a = address(INADDR_LOOPBACK);
-    ccs_start(&a);
+    start(ccs_default_limits());
     {
         clients c;
         int s = c.open();
