@@ -1,11 +1,13 @@
-// The WebSocket frame reader over a socket pair fed arbitrary bytes: every
-// read ends (the writer's end is shut), a payload never exceeds the capacity
-// and is NUL-terminated, and a refused or failed read stops the reading as
-// the connection handler does.
+// The server's frame reader (on_frame) over a socket pair fed arbitrary
+// bytes: every message handed over is NUL-terminated, within the message
+// limit and text or binary; the connection ends at most once; and the bytes
+// arriving in small pieces give the same callbacks, in the same order, as
+// the bytes arriving at once.
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -13,48 +15,89 @@
 
 namespace {
 
-const size_t k_cap = 1024;          // a small capacity, so that larger frames are refused
-const size_t k_max_input = 65536;   // fits the socket pair's buffer: the write never blocks
+const size_t k_max_input = 65536;   // fits the socket pair's buffer: the writes never block
+const size_t k_message_max = 4096;  // a small limit, so that longer messages are refused
 
-}  // namespace
+std::vector<std::string> g_events;  // callbacks of the current run
+bool g_ended = false;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > k_max_input) return 0;
+size_t unread(int sock) {
+    int n = 0;
+    ioctl(sock, FIONREAD, &n);
+    return static_cast<size_t>(n);
+}
+
+// Throws away the reader's answers (pongs, closes), so that they never fill
+// the pair.
+void discard(int sock) {
+    char buf[4096];
+    while (recv(sock, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+}
+
+// The callbacks on_frame makes for the bytes, sent `piece` bytes at a time.
+std::vector<std::string> run(const uint8_t* data, size_t size, size_t piece) {
+    g_events.clear();
+    g_ended = false;
     int sv[2];
     FUZZ_CHECK(socketpair(AF_UNIX, SOCK_STREAM, 0, sv) == 0);
     int big = 1 << 20;
     setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
     setsockopt(sv[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    size_t sent = 0;
-    while (sent < size) {
-        ssize_t r = send(sv[0], data + sent, size - sent, MSG_NOSIGNAL);
-        FUZZ_CHECK(r > 0);
-        sent += static_cast<size_t>(r);
-    }
-    // The writer's end is closed, not only shut for writing: the reader
-    // answers pings and closes, and nobody would read those answers, so
-    // enough of them would fill the pair and block the reader for good.
-    // What was sent stays readable until the end of the stream.
-    close(sv[0]);
-
-    std::vector<char> buf(k_cap + 1 + 16, '\x55');
-    size_t frames = 0;
-    for (;;) {
-        uint8_t opcode = 0xEE;
-        int r = ws_recv(sv[1], buf.data(), k_cap, 0, &opcode);
-        if (r == 0 && opcode != 0) continue;  // an empty frame, not the end
-        if (r <= 0) {
-            FUZZ_CHECK(r == 0 || r == -1 || r == WS_REFUSED);
-            break;
+    context ctx{};
+    ccs_handler state{on_frame};
+    for (size_t at = 0; at < size && state.fn == on_frame; at += piece) {
+        size_t n = size - at < piece ? size - at : piece;
+        FUZZ_CHECK(send(sv[0], data + at, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n));
+        while (state.fn == on_frame && unread(sv[1]) > 0) {
+            state = on_frame(sv[1], &ctx);
+            discard(sv[0]);
         }
-        FUZZ_CHECK(static_cast<size_t>(r) <= k_cap);
-        FUZZ_CHECK(buf[static_cast<size_t>(r)] == 0);
-        FUZZ_CHECK(opcode <= 15);
-        FUZZ_CHECK(buf[k_cap + 1] == '\x55');  // nothing written past the room given
-        // Each frame takes at least its two header bytes.
-        FUZZ_CHECK(++frames * 2 <= size);
-        if (opcode == WS_OP_CLOSE) break;
     }
+    shutdown(sv[0], SHUT_WR);
+    if (state.fn == on_frame) state = on_frame(sv[1], &ctx);
+    // Every way out ends the connection once, and none is left waiting.
+    FUZZ_CHECK(state.fn != on_frame);
+    FUZZ_CHECK(g_ended);
+    ccs_release(&ctx);
+    close(sv[0]);
     close(sv[1]);
+    return g_events;
+}
+
+}  // namespace
+
+extern "C" {
+
+int on_http_request(int, context*) { return 0; }
+int on_ws_handshake(int, context*) { return 0; }
+int on_ws_connect(int, context*) { return 0; }
+
+int on_ws_data(int, context*, char* data, size_t len, char opcode) {
+    FUZZ_CHECK(!g_ended);
+    FUZZ_CHECK(len <= k_message_max);
+    FUZZ_CHECK(data[len] == 0);
+    FUZZ_CHECK(opcode == WS_OP_TEXT || opcode == WS_OP_BINARY);
+    g_events.push_back("data " + std::to_string(opcode) + " " + std::string(data, len));
+    return 1;
+}
+
+void on_ws_close(int, context*, char* data, size_t len, char opcode) {
+    FUZZ_CHECK(!g_ended);
+    g_ended = true;
+    if (opcode == WS_OP_CLOSE) FUZZ_CHECK(len <= 125 && data[len] == 0);
+    g_events.push_back("close " + std::to_string(opcode) + " " + std::to_string(long(len)));
+}
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > k_max_input) return 0;
+    ccs_limits limits = ccs_default_limits();
+    limits.message_max = k_message_max;
+    ccs_set_limits(&limits);
+    // The length picks the size of the pieces, so that every byte is frame data.
+    size_t piece = 1 + size % 16;
+    FUZZ_CHECK(run(data, size, size) == run(data, size, piece));
     return 0;
 }
+
+}  // extern "C"
