@@ -1,4 +1,4 @@
-// Base64 (RFC 4648) with '=' padding, used for WebSocket keys and accept values.
+// Base64 with '=' padding, used for WebSocket keys and accept values.
 #include "transport.h"
 
 size_t base64_encode(const void* data, size_t len, char* out)

@@ -1,4 +1,4 @@
-// SHA-1 (FIPS 180-4), used only to derive the WebSocket accept value.
+// SHA-1, used only to derive the WebSocket accept value.
 #include "transport.h"
 
 #include <cstring>
