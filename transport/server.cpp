@@ -241,15 +241,25 @@ bool serve(table* t, int j)
 }
 
 // Ends the connections whose deadline has passed. Downwards, so that the
-// slot moved into a freed one has been looked at already.
+// slot moved into a freed one has been looked at already. Bytes that came
+// in while this worker was busy with another connection (a long page) came
+// in time: such a connection is served first, and ended only if it is still
+// short of its head or frame.
 void expire_due(table* t, int64_t now)
 {
     for (int j = t->count - 1; j >= k_fixed; --j) {
         int64_t due = t->ctx[j].io.deadline;
-        if (due && due <= now) {
-            expire(t->fd[j], &t->ctx[j], t->handler[j]);
-            drop(t, j);
+        if (!due || due > now)
+            continue;
+        if (t->handler[j].fn != on_drain && readable_now(t->fd[j])) {
+            if (!serve(t, j))
+                continue;
+            due = t->ctx[j].io.deadline;
+            if (!due || due > now_ms())
+                continue;
         }
+        expire(t->fd[j], &t->ctx[j], t->handler[j]);
+        drop(t, j);
     }
 }
 
