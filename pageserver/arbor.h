@@ -219,6 +219,13 @@ HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line);
 // when the target holds "..". False when that does not fit in path.
 enum { PATH_MAX_BYTES = 256 };
 bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
+// The file a target names, open for reading, or null: only a regular file
+// whose real path (links resolved) lies inside the document root is served,
+// so directories, the empty target and links leading out are not found.
+FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES]);
+// True when the path ends in ext (".vbs"), compared without regard to case,
+// and the extension is the last part of the name.
+bool has_extension(const char* path, const char* ext);
 // Writes one line "<what>: <peer> <target>" to standard output and flushes
 // it, in one write so that lines of concurrent requests never interleave.
 // The target appears with control characters, "%" and bytes outside ASCII
@@ -229,15 +236,28 @@ void peer_text(const sockaddr_in& from, char (&text)[22]);
 // Reads f to its end and closes it; the text decoded from UTF-8 (empty
 // when the bytes are not UTF-8).
 std::wstring read_text(FILE* f);
-// Sends all of data, ignoring failures (the connection closes after it).
+// Sends all of data; false when the peer is gone, stops taking data for
+// too long, or the server is stopping (the caller then stops sending).
 // MSG_MORE in flags holds a part back until more follows or the connection
 // closes, so a status line and a short body leave in one packet.
-void send_all(int sock, const void* data, size_t len, int flags = 0);
-void send_text(int sock, const char* text);
+bool send_all(int sock, const void* data, size_t len, int flags = 0);
+bool send_text(int sock, const char* text);
 // UTF-8 of a wide text (up to its first zero character).
 std::string utf8(const std::wstring& text);
 // The error line of a failed run on standard error.
 void report_failure(HRESULT hr, CProcessor& processor);
+
+// Set while the server stops: every running page ends at its next look at
+// its run limit.
+extern std::atomic<bool> g_stopping;
+// How long one run of a script page, or one call into a WebSocket script
+// (its main program, each on_data), may take.
+extern std::atomic<int> g_script_seconds;
+// A run limit starting now, ended early by a stop.
+RunLimit page_limit();
+// Hands memory freed by ended connections back to the system (at most once
+// a second).
+void give_back_memory();
 
 // ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp) -------------------
 

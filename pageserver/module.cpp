@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cwchar>
 
 #include "arbor.h"
@@ -75,13 +77,50 @@ HRESULT Arbor::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 HRESULT Arbor::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 HRESULT Arbor::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
 
+namespace {
+
+// One server runs at a time in a process: a page or WebSocket script that
+// calls a server object gets an error of its own, instead of a second
+// server whose failing bind would end the process under every page.
+std::atomic<bool> g_running{false};
+
+// Console lines of a running server go through the transport's log buffer,
+// so a console that does not read (a full pipe, a paused terminal) never
+// holds a worker.
+void log_sink(FILE* stream, const char* bytes, size_t len) {
+    ccs_log(stream == stderr ? 2 : 1, bytes, len);
+}
+
+// A limit in seconds from the environment, or the default when the
+// variable is unset or not a positive number.
+int seconds_from(const char* name, int fallback) {
+    const char* text = getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    long n = strtol(text, &end, 10);
+    return *end == 0 && n > 0 && n <= 86400 ? static_cast<int>(n) : fallback;
+}
+
+}  // namespace
+
 // One server life: start, wait for a line (or the end) of standard input,
 // stop. The calling script stays blocked the whole time.
-HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO* pExcepInfo,
+                      UINT*) {
+    if (g_running.exchange(true))
+        return refuse(pExcepInfo, E_FAIL, 70, L"The page server is already running");
+    g_script_seconds = seconds_from("ARBOR_SCRIPT_TIMEOUT", 90);
+    ccs_limits limits = ccs_default_limits();
+    limits.head_ms = 1000 * seconds_from("ARBOR_HEAD_TIMEOUT", limits.head_ms / 1000);
+    limits.send_ms = 1000 * seconds_from("ARBOR_SEND_TIMEOUT", limits.send_ms / 1000);
+    ccs_set_limits(&limits);
+    g_stopping = false;
+
     sockaddr_in bindto{};
     bindto.sin_family = AF_INET;
     bindto.sin_port = htons(8000);
     bindto.sin_addr.s_addr = 0;
+    console_set_sink(log_sink);
     on_start(&bindto);
     usleep(10000);
     char addr[INET_ADDRSTRLEN] = "";
@@ -90,7 +129,10 @@ HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPIN
     console_printf(stdout, L"Press ENTER to stop server.\n");
     fgetc(stdin);
     console_printf(stdout, L"stopping server...\n");
+    g_stopping = true;  // running pages end at their next look at the clock
     on_stop();
+    console_set_sink(nullptr);
+    g_running = false;
     return S_OK;
 }
 

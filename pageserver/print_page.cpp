@@ -1,9 +1,11 @@
 // Print pages (.pip): the whole file is a script whose only environment is
 // a PippinPage. `print` (or "?") appends a line; the ";" member yields a
 // marker that keeps that print from ending its line; the decoration members
-// wrap text in HTML. The run is limited to 10,000 words, and a page that
-// runs out is still sent, with "[!Script Timeout]" after its output.
+// wrap text in HTML. The run is limited to 10,000 words and any one value
+// to 16 MB; a page that runs out is still sent, with "[!Script Timeout]"
+// or "[!Out of memory]" after its output.
 #include <cwchar>
+#include <new>
 
 #include "arbor.h"
 
@@ -27,7 +29,9 @@ const member_t k_members[] = {
 
 const wchar_t k_backspace = 8;
 const size_t k_word_budget = 10000;
+const size_t k_value_budget = 16u << 20;  // bytes of any one string or array
 const int k_timeout = 517;  // the engine's code for a spent word budget
+const int k_out_of_memory = 7;
 
 }  // namespace
 
@@ -63,6 +67,9 @@ HRESULT PippinPage::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* 
         }
         if (m_pmode == PM_CRLF) resbuf += L"\r\n";
         else m_pmode = PM_CRLF;
+        // The page's output is one more value: it ends the run like any
+        // other value past the budget.
+        if (resbuf.size() * sizeof(wchar_t) > k_value_budget) throw std::bad_alloc();
         return S_OK;
     }
     case DISPID_SEMI:
@@ -90,12 +97,21 @@ int on_http_request_pip(int sock, context*, FILE* f) {
     {
         const wchar_t* source = text.c_str();
         CProgram program(source, &CProgram::parse_, nullptr);
+        RunLimit limit = page_limit();
         CProcessor processor(&program, &page, &ext, 256);
         processor.m_cc = k_word_budget;
+        processor.m_limit = &limit;
+        // A few words can build a huge value (doubling a string): a page's
+        // memory is bounded as well as its words.
+        size_t outer = SetBlockLimit(k_value_budget);
         HRESULT hr = processor();
+        SetBlockLimit(outer);
         ok = SUCCEEDED(hr);
         if (!ok && processor.m_err->scode == k_timeout) {
             page.resbuf += L"[!Script Timeout]";
+            ok = true;
+        } else if (!ok && processor.m_err->scode == k_out_of_memory) {
+            page.resbuf += L"[!Out of memory]";
             ok = true;
         }
         if (!ok) report_failure(hr, processor);

@@ -76,7 +76,9 @@ int on_http_request_arb(int sock, context*, FILE* f) {
         {
             const wchar_t* source = script.c_str();
             CProgram program(source, &CProgram::parse_, nullptr);
+            RunLimit limit = page_limit();
             CProcessor processor(&program, library, &ext, 256);
+            processor.m_limit = &limit;
             hr = processor();
             if (FAILED(hr)) report_failure(hr, processor);
         }

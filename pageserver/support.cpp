@@ -1,8 +1,16 @@
 // Helpers the pages and page objects share: call arguments, text of values,
 // script errors of our own, paths under the document root, files and
 // sockets.
-#include <cerrno>
+#include <fcntl.h>
+#include <strings.h>
+#include <malloc.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include <cstring>
 #include <cwchar>
@@ -63,6 +71,48 @@ bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
     return n >= 0 && static_cast<size_t>(n) < sizeof path;
 }
 
+namespace {
+
+// The real path of the document root, with a final "/": a served file's
+// real path must start with it. Looked up on every call, since the server
+// may be started again from another folder.
+bool real_root(std::string& root) {
+    char buf[PATH_MAX];
+    if (!realpath("wwwroot", buf)) return false;
+    root = buf;
+    if (root.empty() || root.back() != '/') root += '/';
+    return true;
+}
+
+}  // namespace
+
+bool has_extension(const char* path, const char* ext) {
+    const char* p = path + strlen(path);
+    while (p > path && p[-1] != '/' && p[-1] != '.') --p;
+    if (p == path || p[-1] != '.') return false;
+    return strcasecmp(p - 1, ext) == 0;
+}
+
+FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES]) {
+    if (!form_path(target ? target : "", path)) return nullptr;
+    // Non-blocking, so that a named pipe under the root cannot hold the
+    // worker in open; only regular files are served.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    char real[PATH_MAX];
+    std::string root;
+    bool inside = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && realpath(path, real) &&
+                  real_root(root) && strncmp(real, root.c_str(), root.size()) == 0;
+    FILE* f = inside ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return f;
+}
+
 void peer_text(const sockaddr_in& from, char (&text)[22]) {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(&from.sin_addr.s_addr);
     snprintf(text, sizeof text, "%d.%d.%d.%d:%d", a[0], a[1], a[2], a[3], ntohs(from.sin_port));
@@ -103,18 +153,11 @@ void log_request(const char* what, const sockaddr_in& from, const char* target) 
     console_write(stdout, line.c_str());
 }
 
-void send_all(int sock, const void* data, size_t len, int flags) {
-    const char* p = static_cast<const char*>(data);
-    while (len > 0) {
-        ssize_t n = send(sock, p, len, MSG_NOSIGNAL | flags);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
+bool send_all(int sock, const void* data, size_t len, int flags) {
+    return len == 0 || ccs_send(sock, data, len, flags) > 0;
 }
 
-void send_text(int sock, const char* text) { send_all(sock, text, strlen(text)); }
+bool send_text(int sock, const char* text) { return send_all(sock, text, strlen(text)); }
 
 std::string utf8(const std::wstring& text) {
     size_t need = wchar_utf8(nullptr, 0, text.c_str());
@@ -128,4 +171,26 @@ void report_failure(HRESULT hr, CProcessor& processor) {
     const wchar_t* text = processor.m_err->bstrDescription;
     console_printf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
              (int)processor.m_err->dwHelpContext);
+}
+
+std::atomic<bool> g_stopping{false};
+std::atomic<int> g_script_seconds{90};
+
+RunLimit page_limit() {
+    RunLimit limit;
+    limit.deadline = RunLimit::clock::now() + std::chrono::seconds(g_script_seconds.load());
+    limit.abort = &g_stopping;
+    return limit;
+}
+
+void give_back_memory() {
+    // Freed memory stays with the allocator's arenas until trimmed; after
+    // many connections come and go the process would keep their peak. At
+    // most one trim a second, whoever asks.
+    static std::atomic<long long> last{0};
+    long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    long long then = last.load();
+    if (now - then >= 1000 && last.compare_exchange_strong(then, now)) malloc_trim(0);
 }

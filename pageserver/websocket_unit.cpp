@@ -31,6 +31,7 @@ public:
     CExtension m_oExt;
     const wchar_t* m_source;
     CProgram m_oProgram;
+    RunLimit m_limit;  // renewed before each call into the script
     CProcessor m_oProcessor;
 
     Unit(int sock, const wchar_t* source)
@@ -38,7 +39,10 @@ public:
           m_oExt(extension(m_oClient)),
           m_source(source),
           m_oProgram(m_source, &CProgram::parse_, nullptr),
-          m_oProcessor(&m_oProgram, &m_oVBScript, &m_oExt, 256) {}
+          m_limit(page_limit()),
+          m_oProcessor(&m_oProgram, &m_oVBScript, &m_oExt, 256) {
+        m_oProcessor.m_limit = &m_limit;
+    }
 
     static CExtension extension(Client& client) {
         CExtension ext;
@@ -51,12 +55,23 @@ public:
 
 const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
 
+// The script a WebSocket target names: a ".vbs" file served under the
+// document root (any other file is never run as a script), or null.
+FILE* open_script(const char* target, char (&path)[PATH_MAX_BYTES]) {
+    FILE* f = open_served(target, path);
+    if (f && !has_extension(path, ".vbs")) {
+        fclose(f);
+        f = nullptr;
+    }
+    return f;
+}
+
 }  // namespace
 
 extern "C" int on_ws_handshake(int sock, context* ctx) {
     console_printf(stdout, L"on_ws_handshake\n");
     char path[PATH_MAX_BYTES];
-    FILE* f = form_path(ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "", path) ? fopen(path, "rb") : nullptr;
+    FILE* f = open_script(ctx->hdr.m_pURI, path);
     // Without the host's library no script can run: refuse before the 101.
     if (f && CFVBScript) {
         fclose(f);
@@ -69,13 +84,11 @@ extern "C" int on_ws_handshake(int sock, context* ctx) {
 
 extern "C" int on_ws_connect(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
-    char peer[22];
-    peer_text(ctx->from, peer);
-    console_printf(stdout, L"on_ws_connect: %s %s\n", peer, target);
+    log_request("on_ws_connect", ctx->from, target);
 
     // The file may have gone since the handshake: close the connection.
     char path[PATH_MAX_BYTES];
-    FILE* f = form_path(target, path) ? fopen(path, "rb") : nullptr;
+    FILE* f = open_script(target, path);
     if (!f || !CFVBScript) {
         if (f) fclose(f);
         return 0;
@@ -110,6 +123,7 @@ extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
     if (need) utf8_wchar(text.data(), need, buf);
 
     CoInitializeEx(nullptr, 0);
+    unit->m_limit = page_limit();
     int kept = 0;
     LPOLESTR name = const_cast<LPOLESTR>(L"on_data");
     DISPID id = DISPID_UNKNOWN;
@@ -128,6 +142,9 @@ extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
 
 extern "C" void on_ws_close(int, context* ctx, char*, size_t, char) {
     console_printf(stdout, L"on_ws_close\n");
-    delete static_cast<Unit*>(ctx->nest);
+    Unit* unit = static_cast<Unit*>(ctx->nest);
+    if (unit) unit->m_limit = page_limit();  // for its Class_Terminate procedures
+    delete unit;
     ctx->nest = nullptr;
+    give_back_memory();
 }
