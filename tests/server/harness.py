@@ -204,6 +204,7 @@ class Server:
         self.out = b""
         self.err = b""
         self.proc = None
+        self.hold_out = threading.Event()  # while set, standard output is not read
 
     def start(self):
         # Another server (a benchmark, a test run by hand) may still be
@@ -236,6 +237,8 @@ class Server:
     def _collect(self, which):
         stream = self.proc.stdout if which == "out" else self.proc.stderr
         while True:
+            while which == "out" and self.hold_out.is_set():
+                time.sleep(0.05)
             d = stream.read1(4096) if hasattr(stream, "read1") else stream.read(1)
             if not d:
                 return

@@ -34,9 +34,10 @@ class StaticFiles(ServerCase):
             ("/blob.bin", OK + BLOB),          # 1024 + 1024 + 452 bytes, NUL and CR LF included
             ("/docs.arb/readme.txt", OK + b"readme\n"),
             ("/UPPER.ARB", page("A2B")),
-            ("/", OK),                          # a directory opens and reads as empty
-            ("/a..b.txt", OK),                  # ".." anywhere maps to the bare root
-            ("/../server.vbs", OK),
+            ("/", NOT_FOUND),                   # a directory is no file to serve
+            ("/docs.arb", NOT_FOUND),
+            ("/a..b.txt", NOT_FOUND),           # ".." anywhere maps to the bare root
+            ("/../server.vbs", NOT_FOUND),
         ])
 
     def test_missing_files(self):
@@ -264,13 +265,10 @@ class WebSocketScripts(ServerCase):
         ws = WebSocket("/fails.vbs")             # main program fails after the 101
         self.assertTrue(ws.accepted)
         self.assertTrue(ws.closed())
-        ws = WebSocket("/..")                    # the bare root: an empty script
-        self.assertTrue(ws.accepted)
-        ws.send("x")
-        self.assertTrue(ws.closed())
+        self.assertEqual(NOT_FOUND, WebSocket("/..").head)   # the bare root is no script
         ws = WebSocket("/echo.vbs")
         ws.send(b"\x03\xe8", CLOSE)
-        self.assertEqual(server_frame(CLOSE), ws.frame())
+        self.assertEqual(server_frame(CLOSE, b"\x03\xe8"), ws.frame())   # the status comes back
         self.assertTrue(ws.closed())
         self.assertIsNotNone(self.server.wait_output("out", rb"on_ws_close\n"))
 
