@@ -121,7 +121,11 @@ ccs_handler complete(int sock, context* ctx, ccs_frames* f)
         p[i] = char(p[i] ^ key[i % 4]);
     f->head_have = f->have = f->len = 0;
     f->head_size = 2;
-    ctx->io.deadline = 0;  // no frame in progress: idle is allowed
+    // Idle is allowed between messages; a message sent in pieces must be
+    // whole within the same limit as a single frame, so that a peer cannot
+    // park a large part of a message on the server for good.
+    if (!f->msg_op)
+        ctx->io.deadline = 0;
 
     if (is_control(op)) {
         p[n] = 0;
@@ -142,6 +146,7 @@ ccs_handler complete(int sock, context* ctx, ccs_frames* f)
     f->msg[len] = 0;
     f->msg_len = 0;
     f->msg_op = 0;
+    ctx->io.deadline = 0;
     if (!on_ws_data(sock, ctx, f->msg, len, kind)) {
         on_ws_close(sock, ctx, f->msg, len, kind);
         return finish(sock, ctx);
@@ -177,8 +182,8 @@ ccs_handler on_frame(int sock, context* ctx)
         if (r <= 0)
             return broken(sock, ctx, int(r));
         if (in_head) {
-            if (f->head_have == 0)
-                ctx->io.deadline = now_ms() + limits().head_ms;  // a frame has begun
+            if (f->head_have == 0 && !ctx->io.deadline)
+                ctx->io.deadline = now_ms() + limits().head_ms;  // a message has begun
             f->head_have += size_t(r);
             if (f->head_have == 2)
                 f->head_size = frame_header_size(f->head);

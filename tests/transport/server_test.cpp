@@ -326,7 +326,7 @@ TEST_F(Server, WebSocketConnectionsKeepTheirStateAcrossSlotMoves)
 }
 
 // One worker, so that the connections left waiting share it with the one
-// served meanwhile.
+// served meanwhile. A message sent in pieces has the same limit as a frame.
 TEST_F(Server, DeadlinesEndPartialHeadsAndFramesButNotIdleWebSockets)
 {
     serve_everything();
@@ -340,6 +340,8 @@ TEST_F(Server, DeadlinesEndPartialHeadsAndFramesButNotIdleWebSockets)
     send_bytes(partial_head, "GET /slow HT");
     int partial_frame = c.open_ws();
     send_bytes(partial_frame, frame(true, WS_OP_TEXT, "cut").substr(0, 3));
+    int partial_message = c.open_ws();  // whole frames, but the message never ends
+    send_bytes(partial_message, frame(false, WS_OP_TEXT, "part") + frame(true, WS_OP_PING, "p"));
     int other = c.open();
     send_bytes(other, "GET /other HTTP/1.0\r\n\r\n");
     EXPECT_EQ(recv_to_eof(other), expected_reply(other, "/other"));
@@ -347,8 +349,9 @@ TEST_F(Server, DeadlinesEndPartialHeadsAndFramesButNotIdleWebSockets)
     // Both are closed once the head limit has passed, without a reply.
     EXPECT_EQ(recv_to_eof(partial_head), "");
     EXPECT_EQ(recv_to_eof(partial_frame), "");
-    ASSERT_TRUE(m_events.wait_size(1));
-    EXPECT_EQ(m_events.events(), std::vector<std::string>{"0 -1"});
+    EXPECT_EQ(recv_to_eof(partial_message), frame(true, WS_OP_PONG, "p", ""));
+    ASSERT_TRUE(m_events.wait_size(2));
+    EXPECT_EQ(m_events.events(), (std::vector<std::string>{"0 -1", "0 -1"}));
     // Idle longer than the limit, and still there.
     EXPECT_EQ(ws_exchange(idle_ws, "still here"), "still here");
 }
