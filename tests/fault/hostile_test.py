@@ -12,14 +12,13 @@ and for a script) so that the cases run quickly.
 """
 import os
 import socket
-import struct
 import sys
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from harness import (CLOSE, NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
+from harness import (NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
                      client_frame, connect, exchange, get, page, pip, read_to_end, reset_close)
 
 HEAD_SECONDS, SEND_SECONDS, SCRIPT_SECONDS = 2, 3, 3
@@ -66,6 +65,16 @@ def closed_by_server(s, within):
         return False
 
 
+def small_window():
+    """A connection whose receive window is tiny, so that the server's sends
+    to it stall as soon as the client stops reading."""
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.settimeout(10)
+    s.connect(("127.0.0.1", 8000))
+    return s
+
+
 def in_threads(count, work):
     """Runs work(i) in count threads at once; their results in order."""
     results = [None] * count
@@ -100,6 +109,13 @@ class HostileCase(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # A stop closes open WebSocket connections without releasing their
+        # scripts: wait until the server has ended those the cases dropped.
+        out = lambda: cls.server.out  # noqa: E731
+        deadline = time.monotonic() + SEND_SECONDS + 20
+        while (out().count(b"on_ws_connect") > out().count(b"on_ws_close")
+               and time.monotonic() < deadline):
+            time.sleep(0.1)
         started = time.monotonic()
         rc = cls.server.stop()
         assert rc == 0, "server did not stop cleanly: %r %r" % (rc, cls.server.err[-2000:])
@@ -139,15 +155,9 @@ class SilentClients(HostileCase):
             reset_close(s)
         self.assertServing()
 
-    def test_clients_that_never_read_their_reply(self):
-        def never_read(_):
-            s = socket.socket()
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-            s.connect(("127.0.0.1", 8000))
-            s.sendall(b"GET /big.bin HTTP/1.0\r\n\r\n")
-            return s
-
-        stuck = [never_read(i) for i in range(45)]
+    def assertServedDespite(self, stuck):
+        """A normal client gets its file while the `stuck` connections hold
+        workers (at worst once the send limit has freed one)."""
         try:
             s = socket.create_connection(("127.0.0.1", 8000), timeout=SEND_SECONDS + 20)
             s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
@@ -158,12 +168,17 @@ class SilentClients(HostileCase):
                 reset_close(s)
         self.assertServing()
 
+    def test_clients_that_never_read_their_reply(self):
+        def never_read(_):
+            s = small_window()
+            s.sendall(b"GET /big.bin HTTP/1.0\r\n\r\n")
+            return s
+
+        self.assertServedDespite([never_read(i) for i in range(45)])
+
     def test_websocket_clients_that_never_read(self):
         def flood(_):
-            s = socket.socket()
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-            s.settimeout(10)
-            s.connect(("127.0.0.1", 8000))
+            s = small_window()
             s.sendall(b"GET /flood.vbs HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                       b"Sec-WebSocket-Version: 13\r\n\r\n")
@@ -175,16 +190,7 @@ class SilentClients(HostileCase):
                     break
             return s
 
-        floods = [flood(i) for i in range(60)]
-        try:
-            s = socket.create_connection(("127.0.0.1", 8000), timeout=SEND_SECONDS + 20)
-            s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
-            self.assertEqual(OK + b"hello\n", read_to_end(s))
-            reset_close(s)
-        finally:
-            for s in floods:
-                reset_close(s)
-        self.assertServing()
+        self.assertServedDespite([flood(i) for i in range(60)])
 
 
 class CarelessPages(HostileCase):
@@ -302,9 +308,7 @@ class Stopping(unittest.TestCase):
         held = []
         try:
             for i in range(30):
-                s = socket.socket()
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-                s.connect(("127.0.0.1", 8000))
+                s = small_window()
                 s.sendall([b"GET /spin.arb HTTP/1.0\r\n\r\n", b"GET /hello",
                            b"GET /big.bin HTTP/1.0\r\n\r\n"][i % 3])
                 held.append(s)
