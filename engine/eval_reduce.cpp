@@ -14,16 +14,7 @@ size_t CProcessor::priority_of(inst_t op) {
     return 99;
 }
 
-size_t CProcessor::priority_of(size_t inst) {
-    struct table_t {
-        size_t p[INST_COUNT];
-        table_t() {
-            for (size_t i = 0; i < INST_COUNT; i++) p[i] = CProcessor::priority_of(s_insts[i]);
-        }
-    };
-    static const table_t table;
-    return table.p[inst];
-}
+size_t CProcessor::priority_of(size_t inst) { return s_priorities[inst].p; }
 
 VARIANT* CProcessor::find_marker() {
     for (size_t i = m_s.size(); i-- > 0;) {

@@ -112,22 +112,17 @@ public:
     CProgram* m_pfDispatching;
     CProgram* m_ppDispatching;
 
+    // One enumerator per line of instructions.h, in its order.
     enum {
-        INST_op_copy, INST_op_plus1, INST_op_plus, INST_op_minus1, INST_op_minus, INST_op_hat,
-        INST_op_aster, INST_op_slash, INST_op_mod, INST_op_amp, INST_op_incR, INST_op_incL,
-        INST_op_decR, INST_op_decL, INST_op_lthan, INST_op_gthan, INST_op_lethan, INST_op_gethan,
-        INST_op_neq, INST_op_equal, INST_op_triequal, INST_op_trineq, INST_op_is, INST_op_not,
-        INST_op_and, INST_op_or, INST_op_xor, INST_op_step, INST_op_parenL, INST_op_invoke,
-        INST_op_invoke_put, INST_op_call, INST_op_array, INST_op_array_put, INST_op_getref,
-        INST_op_exit, INST_stmt_if, INST_stmt_selectcase, INST_stmt_case, INST_stmt_caseelse,
-        INST_stmt_do, INST_stmt_foreach, INST_stmt_in, INST_stmt_for, INST_stmt_next,
-        INST_stmt_goto, INST_stmt_return, INST_stmt_with, INST_stmt_new, INST_stmt_redim,
-        INST_stmt_redimpreserve, INST_COUNT
+#define INSTRUCTION(member, priority) INST_##member,
+#include "instructions.h"
+#undef INSTRUCTION
+        INST_COUNT
     };
 
     static const std::map<istring, mode_t> s_words;
     static const inst_t s_insts[INST_COUNT];
-    static const priority_t s_priorities[];
+    static const priority_t s_priorities[INST_COUNT + 1];  // by INST_, then a null end
     static IDispatch& s_oNull;
 
     // A host's processor.
@@ -240,59 +235,12 @@ public:
     bool word_env(word_t& w);
     bool word_DUMP(word_t& w);
 
-    // Instructions: each gets the address of its own marker in m_s.
-    bool op_copy(VARIANT* p);
+    // Instructions: each gets the address of its own marker in m_s and
+    // returns false to stop the reduction it runs in (see engine/README.md).
+#define INSTRUCTION(member, priority) bool member(VARIANT* p);
+#include "instructions.h"
+#undef INSTRUCTION
     bool append_in_place(VARIANT* amp);
-    bool op_plus1(VARIANT* p);
-    bool op_plus(VARIANT* p);
-    bool op_minus1(VARIANT* p);
-    bool op_minus(VARIANT* p);
-    bool op_hat(VARIANT* p);
-    bool op_aster(VARIANT* p);
-    bool op_slash(VARIANT* p);
-    bool op_mod(VARIANT* p);
-    bool op_amp(VARIANT* p);
-    bool op_incR(VARIANT* p);
-    bool op_incL(VARIANT* p);
-    bool op_decR(VARIANT* p);
-    bool op_decL(VARIANT* p);
-    bool op_lthan(VARIANT* p);
-    bool op_gthan(VARIANT* p);
-    bool op_lethan(VARIANT* p);
-    bool op_gethan(VARIANT* p);
-    bool op_neq(VARIANT* p);
-    bool op_equal(VARIANT* p);
-    bool op_triequal(VARIANT* p);
-    bool op_trineq(VARIANT* p);
-    bool op_is(VARIANT* p);
-    bool op_not(VARIANT* p);
-    bool op_and(VARIANT* p);
-    bool op_or(VARIANT* p);
-    bool op_xor(VARIANT* p);
-    bool op_step(VARIANT* p);
-    bool op_parenL(VARIANT* p);
-    bool op_invoke(VARIANT* p);
-    bool op_invoke_put(VARIANT* p);
-    bool op_call(VARIANT* p);
-    bool op_array(VARIANT* p);
-    bool op_array_put(VARIANT* p);
-    bool op_getref(VARIANT* p);
-    bool op_exit(VARIANT* p);
-    bool stmt_if(VARIANT* p);
-    bool stmt_selectcase(VARIANT* p);
-    bool stmt_case(VARIANT* p);
-    bool stmt_caseelse(VARIANT* p);
-    bool stmt_do(VARIANT* p);
-    bool stmt_foreach(VARIANT* p);
-    bool stmt_in(VARIANT* p);
-    bool stmt_for(VARIANT* p);
-    bool stmt_next(VARIANT* p);
-    bool stmt_goto(VARIANT* p);
-    bool stmt_return(VARIANT* p);
-    bool stmt_with(VARIANT* p);
-    bool stmt_new(VARIANT* p);
-    bool stmt_redim(VARIANT* p);
-    bool stmt_redimpreserve(VARIANT* p);
 
     // Clock modes.
     bool clock_(word_t& w);
