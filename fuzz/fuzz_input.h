@@ -19,8 +19,8 @@
         }                                                                            \
     } while (0)
 
-// Text enters the system as UTF-8. Valid UTF-8 is decoded as the hosts decode
-// it (carriage returns dropped); bytes that are not valid UTF-8 are taken one
+// Text enters the system as UTF-8. Valid UTF-8 is decoded as wisp decodes a
+// script (CR LF becomes LF, a lone CR stays and ends a line); bytes that are not valid UTF-8 are taken one
 // character each, so that every input still reaches the code under test. The
 // text ends at the first zero byte, as a NUL-terminated source does.
 std::wstring fuzz_text(const uint8_t* data, size_t size);

@@ -4,7 +4,6 @@
 // the text.
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 
@@ -30,7 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::wstring text = fuzz_text(data, size);
-    size_t lines = 1 + static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+    // A line ends at LF, CR LF or a lone CR.
+    size_t lines = 1;
+    for (size_t i = 0; i < text.size(); ++i)
+        lines += text[i] == L'\n' || (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'));
     VBScript* library = new VBScript;
     {
         CExtension ext;
