@@ -8,6 +8,8 @@
 #     way activation looks them up. The module's own file (for example
 #     bin/LEDGER.so) stays where it is, so the module is also reachable by its
 #     bare name. `cmake --install` installs the same three files into bin/.
+#     The target joins the global property REGISTERED_MODULES, which the
+#     top-level `programs` target (what `make run` builds) depends on.
 #
 #   hide_module_internals(<target>)
 #     Exports nothing from <target> but what is declared with MODULE_EXPORT
@@ -35,6 +37,7 @@ function(register_module target progid clsid)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${BIN_DIR}/${cls}.so
     COMMENT "Registering ${id} as ${cls}"
     VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY REGISTERED_MODULES ${target})
   install(TARGETS ${target} LIBRARY DESTINATION bin)
   install(FILES ${clsid_file} DESTINATION bin)
   install(FILES $<TARGET_FILE:${target}> DESTINATION bin RENAME ${cls}.so)
