@@ -8,21 +8,55 @@ ifneq ($(SANITIZE),)
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all build run test serve install bench clean
+.PHONY: all build programs run test serve install bench clean fuzz fuzz-build soak
+MAKEFLAGS += --no-print-directory
 
 all: build
+
+# Builds are quiet: a line per target done, and any warning. V=1 shows the
+# configuration and every command. (The per-file messages stay off either
+# way: switching them in the configuration relinks everything.)
+V ?=
+ifeq ($(V),1)
+QUIET :=
+VERBOSE := --verbose
+else
+QUIET := >/dev/null
+VERBOSE :=
+endif
+
+# The tools to check first (cmake/need.sh): "build", or "test" when the
+# tests are wanted too. Without GoogleTest or Python 3 the configuration
+# leaves the tests out, so that wisp still builds; `make test` insists.
+NEED = build
+TESTS_CONFIGURED = grep -qx 'WISP_TESTS:INTERNAL=ON' $(BUILD)/CMakeCache.txt \
+  || { echo "test: CMake found no GoogleTest or Python 3 (see $(BUILD)/CMakeCache.txt)"; exit 1; }
+
+# $(call compile,TARGETS): checks the tools, configures $(BUILD) and builds
+# TARGETS (everything when empty).
+define compile
+	@sh cmake/need.sh $(NEED)
+	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) -DCMAKE_RULE_MESSAGES=OFF $(QUIET)
+	$(if $(filter test,$(NEED)),@$(TESTS_CONFIGURED))
+	@cmake --build $(BUILD) -j $(JOBS) $(VERBOSE) $(if $(1),--target $(1))
+endef
 
 # BUILD_TARGETS narrows the build to some targets (all when empty).
 BUILD_TARGETS ?=
 build:
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) $(if $(BUILD_TARGETS),--target $(BUILD_TARGETS))
+	$(call compile,$(BUILD_TARGETS))
 
-run: build
+# wisp and the modules it loads, with their class-id and module files: what
+# running scripts takes (the `programs` target of CMakeLists.txt).
+programs:
+	$(call compile,programs)
+
+run: programs
 	$(BUILD)/bin/wisp examples/hello.vbs
 
 # CTEST_ARGS narrows a run, for example CTEST_ARGS="-L 'transport|server'".
 CTEST_ARGS ?=
+test: NEED = test
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
@@ -49,11 +83,11 @@ fuzz: fuzz-build
 soak: build
 	WISP_BIN=$(CURDIR)/$(BUILD)/bin SOAK=1 python3 -W ignore::ResourceWarning tests/fault/fault_test.py
 
-serve: build
+serve: programs
 	cd examples/site && ../../$(BUILD)/bin/wisp server.vbs
 
 # wisp, the modules, their class-id files and module files, all in PREFIX/bin.
-install: build
+install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Script workloads beside Python, Lua and Perl, then the page server under wrk.

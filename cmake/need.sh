@@ -1,0 +1,49 @@
+#!/bin/sh
+# The tools a build needs, checked before CMake runs:
+#
+#   need.sh build   CMake and the C and C++ compilers (wisp and its modules)
+#   need.sh test    the same, Python 3 and GoogleTest (the tests)
+#
+# Whatever is missing is installed from the Debian archive when running as
+# root; otherwise the packages are named and the check fails.
+set -u
+mode=${1:-build}
+cc=${CC:-cc}
+cc=${cc%% *}
+cxx=${CXX:-c++}
+cxx=${cxx%% *}
+
+# GoogleTest: its header is found and its library links.
+gtest() {
+    echo '#include <gtest/gtest.h>' | "$cxx" -x c++ -E - >/dev/null &&
+        echo 'int main() { return 0; }' | "$cxx" -x c++ - -lgtest -pthread -o /dev/null
+}
+
+# The Debian packages of the missing tools, one a line.
+missing() {
+    command -v cmake >/dev/null || echo cmake
+    command -v "$cc" >/dev/null || echo gcc
+    command -v "$cxx" >/dev/null || echo g++
+    if [ "$mode" = test ]; then
+        command -v python3 >/dev/null || echo python3
+        gtest >/dev/null 2>&1 || echo libgtest-dev
+    fi
+}
+
+packages=$(echo $(missing))
+[ -z "$packages" ] && exit 0
+
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing $packages"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null &&
+        apt-get install -y -qq --no-install-recommends $packages >/dev/null
+    packages=$(echo $(missing))
+    [ -z "$packages" ] && exit 0
+    echo "could not install $packages" >&2
+    exit 1
+fi
+
+echo "missing: $packages" >&2
+echo "install them first: sudo apt-get install $packages" >&2
+exit 1
