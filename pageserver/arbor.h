@@ -222,7 +222,10 @@ bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
 // The file a target names, open for reading, or null: only a regular file
 // whose real path (links resolved) lies inside the document root is served,
 // so directories, the empty target and links leading out are not found.
-FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES]);
+// WebSocket scripts (".vbs") are found only when `script` is asked for, and
+// every other file only when it is not: a script's source is never sent,
+// and no other file is ever run as a script.
+FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script);
 // True when the path ends in ext (".vbs"), compared without regard to case,
 // and the extension is the last part of the name.
 bool has_extension(const char* path, const char* ext);

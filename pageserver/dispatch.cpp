@@ -3,12 +3,6 @@
 // hands script (.arb) and print (.pip) pages on and streams anything else
 // unchanged. One request per connection: the reply
 // ends when the connection closes.
-#include <strings.h>
-
-#include <cstring>
-
-#include <cwchar>
-
 #include "arbor.h"
 
 namespace {
@@ -22,14 +16,8 @@ extern "C" int on_http_request(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
     log_request("on_http_request", ctx->from, target);
 
-    // A WebSocket script is only run over a WebSocket connection; its
-    // source is not served.
     char path[PATH_MAX_BYTES];
-    FILE* f = open_served(target, path);
-    if (f && has_extension(path, ".vbs")) {
-        fclose(f);
-        f = nullptr;
-    }
+    FILE* f = open_served(target, path, false);
     if (!f) {
         send_text(sock, k_not_found);
         return 0;

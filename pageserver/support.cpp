@@ -93,8 +93,9 @@ bool has_extension(const char* path, const char* ext) {
     return strcasecmp(p - 1, ext) == 0;
 }
 
-FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES]) {
-    if (!form_path(target ? target : "", path)) return nullptr;
+FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script) {
+    if (!form_path(target ? target : "", path) || has_extension(path, ".vbs") != script)
+        return nullptr;
     // Non-blocking, so that a named pipe under the root cannot hold the
     // worker in open; only regular files are served.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

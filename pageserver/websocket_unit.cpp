@@ -55,23 +55,12 @@ public:
 
 const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
 
-// The script a WebSocket target names: a ".vbs" file served under the
-// document root (any other file is never run as a script), or null.
-FILE* open_script(const char* target, char (&path)[PATH_MAX_BYTES]) {
-    FILE* f = open_served(target, path);
-    if (f && !has_extension(path, ".vbs")) {
-        fclose(f);
-        f = nullptr;
-    }
-    return f;
-}
-
 }  // namespace
 
 extern "C" int on_ws_handshake(int sock, context* ctx) {
     console_printf(stdout, L"on_ws_handshake\n");
     char path[PATH_MAX_BYTES];
-    FILE* f = open_script(ctx->hdr.m_pURI, path);
+    FILE* f = open_served(ctx->hdr.m_pURI, path, true);
     // Without the host's library no script can run: refuse before the 101.
     if (f && CFVBScript) {
         fclose(f);
@@ -88,7 +77,7 @@ extern "C" int on_ws_connect(int sock, context* ctx) {
 
     // The file may have gone since the handshake: close the connection.
     char path[PATH_MAX_BYTES];
-    FILE* f = open_script(target, path);
+    FILE* f = open_served(target, path, true);
     if (!f || !CFVBScript) {
         if (f) fclose(f);
         return 0;
