@@ -24,3 +24,10 @@ public:
 };
 
 typedef _com_ptr_t<_com_IIID<Error, &IID_NULL>> _err_ptr_t;
+
+// Writes the script error that the record's failure code m_hr names, when it
+// names one: a zero divisor (11 "Div by 0"), a value of the wrong kind
+// (13 "Type mismatch"), a number out of range (6 "Overflow"), Null where a
+// value is needed (94 "Invalid use of Null"). False, and the record
+// untouched, for any other code.
+bool NameValueError(Error& e);

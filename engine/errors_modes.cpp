@@ -16,12 +16,33 @@ void set_record(Error& e, WORD code, const wchar_t* description) {
 
 }  // namespace
 
+bool NameValueError(Error& e) {
+    static const struct {
+        HRESULT hr;
+        WORD code;
+        const wchar_t* text;
+    } kErrors[] = {
+        {DISP_E_DIVBYZERO, 11, L"Div by 0"},
+        {DISP_E_TYPEMISMATCH, 13, L"Type mismatch"},
+        {DISP_E_OVERFLOW, 6, L"Overflow"},
+        {CTL_E_INVALIDUSEOFNULL, 94, L"Invalid use of Null"},
+    };
+    for (const auto& k : kErrors) {
+        if (e.m_hr != k.hr) continue;
+        set_record(e, k.code, k.text);
+        return true;
+    }
+    return false;
+}
+
 bool CProcessor::clock_throw_object(word_t&) {
     Error& e = *m_err;
     if (e.m_hr == DISP_E_BADPARAMCOUNT) {
         set_record(e, 450, L"Bad param count");
     } else if (e.m_hr == CO_E_CLASSSTRING) {
         set_record(e, 429, L"Bad class name");
+    } else if (e.wCode == 0 && NameValueError(e)) {
+        // A library function refused a value as an operator would.
     } else if (e.wCode == 0) {
         // The callee wrote no error of its own: name it after the failure
         // code, so that a script under On Error Resume Next sees it.

@@ -53,6 +53,7 @@ bool CProcessor::word_not(word_t&) { return binary(INST_op_not); }
 bool CProcessor::word_hat(word_t&) { return binary(INST_op_hat); }
 bool CProcessor::word_aster(word_t&) { return binary(INST_op_aster); }
 bool CProcessor::word_slash(word_t&) { return binary(INST_op_slash); }
+bool CProcessor::word_backslash(word_t&) { return binary(INST_op_backslash); }
 bool CProcessor::word_mod(word_t&) { return binary(INST_op_mod); }
 bool CProcessor::word_amp(word_t&) { return binary(INST_op_amp); }
 bool CProcessor::word_lthan(word_t&) { return binary(INST_op_lthan); }

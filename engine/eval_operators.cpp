@@ -20,12 +20,30 @@ _variant_t integer(long long v) { return _variant_t(v); }
 
 void push_bool(CProcessor& p, bool b) { p.m_s.emplace_back(b); }
 
+void push_comparison(CProcessor& p, HRESULT c, bool (*test)(HRESULT)) {
+    if (c == VARCMP_NULL) {
+        _variant_t null;
+        null.vt = VT_NULL;
+        p.m_s.push_back(std::move(null));
+    } else {
+        push_bool(p, test(c));
+    }
+}
+
 }  // namespace
 
+// A value the operation cannot use (text that is no number, a number too
+// large, a zero divisor) is a script error on the operator's line; the
+// operands stay where they are. Operands outside the operations' tables
+// (objects, arrays) leave Empty after the notice, and evaluation goes on.
 bool CProcessor::arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT)) {
     VARIANT* r = right_of(*this, p);
     _variant_t result;
-    fn(follow(p - 1), r, &result);  // a failure leaves Empty and evaluation goes on
+    HRESULT hr = fn(follow(p - 1), r, &result);
+    if (FAILED(hr) && hr != E_NOTIMPL) {
+        m_err->m_hr = hr;
+        return raise(&CProcessor::clock_throw_);
+    }
     pop_from(p - 1);
     push_value(result);
     return true;
@@ -53,69 +71,65 @@ bool CProcessor::op_slash(VARIANT* p) {
     return true;
 }
 
-// Mod by zero is the same script error as division by zero; other failures
-// of VarMod give Empty like the other operators.
-bool CProcessor::op_mod(VARIANT* p) {
+bool CProcessor::op_mod(VARIANT* p) { return arith(p, VarMod); }
+
+// Integer division fails as "/" does.
+bool CProcessor::op_backslash(VARIANT* p) {
     VARIANT* r = right_of(*this, p);
     _variant_t result;
-    HRESULT hr = VarMod(follow(p - 1), r, &result);
-    if (hr == DISP_E_DIVBYZERO) {
-        m_err->m_hr = hr;
-        return raise(&CProcessor::clock_throw_);
-    }
+    HRESULT hr = VarIdiv(follow(p - 1), r, &result);
+    m_err->m_hr = hr;
+    if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
     pop_from(p - 1);
     push_value(result);
     return true;
 }
 
-// The error mode of a failed division: a zero divisor is error 11, any other
-// failure keeps what the record holds; then the frame's handler decides.
+// The error mode of a failed operator: a failure code that names a script
+// error (a zero divisor is error 11) writes it, any other keeps what the
+// record holds; then the frame's handler decides.
 bool CProcessor::clock_throw_(word_t&) {
-    Error& e = *m_err;
-    if (e.m_hr == DISP_E_DIVBYZERO) {
-        e.wCode = 11;
-        SysFreeString(e.bstrSource);
-        e.bstrSource = SysAllocString(L"Vellum");
-        SysFreeString(e.bstrDescription);
-        e.bstrDescription = SysAllocString(L"Div by 0");
-    }
+    NameValueError(*m_err);
     return (this->*m_onerr.back())();
 }
 
-bool CProcessor::op_plus1(VARIANT* p) {
+// The prefix operators fail as the binary ones do.
+bool CProcessor::unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT)) {
     VARIANT* x = right_of(*this, p);
-    _variant_t zero = integer(0), result;
-    VarAdd(&zero, x, &result);
+    _variant_t result;
+    HRESULT hr = fn(x, &result);
+    if (FAILED(hr) && hr != E_NOTIMPL) {
+        m_err->m_hr = hr;
+        return raise(&CProcessor::clock_throw_);
+    }
     pop_from(p);
     push_value(result);
     return true;
+}
+
+bool CProcessor::op_plus1(VARIANT* p) {
+    return unary(p, [](LPVARIANT x, LPVARIANT res) {
+        _variant_t zero = integer(0);
+        return VarAdd(&zero, x, res);
+    });
 }
 
 bool CProcessor::op_minus1(VARIANT* p) {
-    VARIANT* x = right_of(*this, p);
-    _variant_t zero = integer(0), result;
-    VarSub(&zero, x, &result);
-    pop_from(p);
-    push_value(result);
-    return true;
+    return unary(p, [](LPVARIANT x, LPVARIANT res) {
+        _variant_t zero = integer(0);
+        return VarSub(&zero, x, res);
+    });
 }
 
-bool CProcessor::op_not(VARIANT* p) {
-    VARIANT* x = right_of(*this, p);
-    _variant_t result;
-    VarNot(x, &result);
-    pop_from(p);
-    push_value(result);
-    return true;
-}
+bool CProcessor::op_not(VARIANT* p) { return unary(p, VarNot); }
 
-// Comparisons always give a Boolean: a pair VarCmp cannot order (Null, for
-// one) is unequal and neither less nor greater.
+// Comparisons give a Boolean, or Null when either side is Null; a pair
+// VarCmp cannot order otherwise is unequal and neither less nor greater.
 bool CProcessor::compare(VARIANT* p, bool (*test)(HRESULT)) {
     VARIANT* r = right_of(*this, p);
-    bool b = test(VarCmp(follow(p - 1), r, 0, 0));
+    HRESULT c = VarCmp(follow(p - 1), r, 0, 0);
     pop_from(p - 1);
-    push_bool(*this, b);
+    push_comparison(*this, c, test);
     return true;
 }
 
@@ -137,18 +151,20 @@ bool CProcessor::op_neq(VARIANT* p) {
 bool CProcessor::op_lethan(VARIANT* p) {
     VARIANT* r = right_of(*this, p);
     VARIANT* l = follow(p - 1);
-    bool b = VarCmp(l, r, 0, 0) == VARCMP_LT || VarCmp(l, r, 0, 0) == VARCMP_EQ;
+    HRESULT c = VarCmp(l, r, 0, 0);
+    if (c != VARCMP_LT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
     pop_from(p - 1);
-    push_bool(*this, b);
+    push_comparison(*this, c, [](HRESULT c) { return c == VARCMP_LT || c == VARCMP_EQ; });
     return true;
 }
 
 bool CProcessor::op_gethan(VARIANT* p) {
     VARIANT* r = right_of(*this, p);
     VARIANT* l = follow(p - 1);
-    bool b = VarCmp(l, r, 0, 0) == VARCMP_GT || VarCmp(l, r, 0, 0) == VARCMP_EQ;
+    HRESULT c = VarCmp(l, r, 0, 0);
+    if (c != VARCMP_GT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
     pop_from(p - 1);
-    push_bool(*this, b);
+    push_comparison(*this, c, [](HRESULT c) { return c == VARCMP_GT || c == VARCMP_EQ; });
     return true;
 }
 

@@ -24,14 +24,15 @@
 
 INSTRUCTION(op_copy, 99)             // ref... [=] value... -> ref...: values into refs, mirrored
 INSTRUCTION(op_plus1, 0)             // [+] x -> 0 + x
-INSTRUCTION(op_plus, 5)              // a [+] b -> a + b
+INSTRUCTION(op_plus, 6)              // a [+] b -> a + b
 INSTRUCTION(op_minus1, 0)            // [-] x -> 0 - x
-INSTRUCTION(op_minus, 5)             // a [-] b -> a - b
+INSTRUCTION(op_minus, 6)             // a [-] b -> a - b
 INSTRUCTION(op_hat, 2)               // a [^] b -> a ^ b
 INSTRUCTION(op_aster, 3)             // a [*] b -> a * b
 INSTRUCTION(op_slash, 3)             // a [/] b -> a / b; failing, it raises and leaves a, b
-INSTRUCTION(op_mod, 4)               // a [Mod] b -> a Mod b; Mod 0 raises and leaves a, b
-INSTRUCTION(op_amp, 6)               // a [&] b -> a & b
+INSTRUCTION(op_backslash, 4)         // a [\] b -> a \ b, an integer; failing, it raises and leaves a, b
+INSTRUCTION(op_mod, 5)               // a [Mod] b -> a Mod b; Mod 0 raises and leaves a, b
+INSTRUCTION(op_amp, 7)               // a [&] b -> a & b
 INSTRUCTION(op_incR, 1)              // [++] ref -> new value (prefix); the variable is updated
 INSTRUCTION(op_incL, 1)              // ref [++] -> old value (postfix); the variable is updated
 INSTRUCTION(op_decR, 1)              // [--] ref -> new value (prefix)

@@ -15,9 +15,9 @@ bool is_hex(wchar_t c) {
 }
 
 // Characters that end a name; the terminator ends it too.
-bool ends_name(wchar_t c) { return c == 0 || wcschr(L"=+-:.,()\n\r&^*/<>? \t'\"#{}[]", c); }
+bool ends_name(wchar_t c) { return c == 0 || wcschr(L"=+-:.,()\n\r&^*/\\<>? \t'\"#{}[]", c); }
 
-bool is_operator(wchar_t c) { return c != 0 && wcschr(L"=+-:.,()\n&^*/<>?", c); }
+bool is_operator(wchar_t c) { return c != 0 && wcschr(L"=+-:.,()\n&^*/\\<>?", c); }
 
 // The characters of the line end at `p`: 1 for LF or a lone CR, 2 for CR LF,
 // 0 when no line ends there. A host that decodes the script drops the CR of

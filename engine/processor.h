@@ -185,6 +185,7 @@ public:
     bool word_hat(word_t& w);
     bool word_aster(word_t& w);
     bool word_slash(word_t& w);
+    bool word_backslash(word_t& w);
     bool word_mod(word_t& w);
     bool word_amp(word_t& w);
     bool word_inc(word_t& w);
@@ -313,6 +314,7 @@ public:
     bool reduce_list();                    // "," and the end of a call statement's argument
     bool arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
     bool compare(VARIANT* p, bool (*test)(HRESULT));
+    bool unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT));
     bool step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
     bool invoke(VARIANT* p, WORD flags);
     bool element(VARIANT* p, VARIANT* last, VARIANT** out);

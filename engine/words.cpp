@@ -42,6 +42,7 @@ const std::map<istring, P::mode_t> CProcessor::s_words = {
     {L"^", &P::word_hat},
     {L"*", &P::word_aster},
     {L"/", &P::word_slash},
+    {L"\\", &P::word_backslash},
     {L"mod", &P::word_mod},
     {L"&", &P::word_amp},
     {L"++", &P::word_inc},

@@ -59,6 +59,7 @@ VBS_HANDLER(Sgn) {
     _variant_t zero(0LL);
     HRESULT hr = VarCmp(const_cast<VARIANT*>(v), &zero, 0, 0);
     if (hr < 0) return hr;
+    if (hr == VARCMP_NULL) return CTL_E_INVALIDUSEOFNULL;
     put_i8(result, hr == 0 ? -1 : hr == 1 ? 0 : 1);  // less, equal, greater
     return S_OK;
 }

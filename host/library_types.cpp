@@ -1,5 +1,7 @@
 // Type reports (TypeName, VarDump, VarType, the Is tests) and the C
 // conversions. All take exactly one argument.
+#include <cfloat>
+#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -43,6 +45,7 @@ std::wstring dump(const VARIANT* v) {
         case VT_UI2: swprintf(buf, 256, L"Integer(%hu)", v->uiVal); return buf;
         case VT_I4: swprintf(buf, 256, L"Long(%d)", static_cast<int>(v->llVal)); return buf;
         case VT_I8: case VT_UI8: swprintf(buf, 256, L"Longlong(%lld)", v->llVal); return buf;
+        case VT_I2: swprintf(buf, 256, L"Integer(%d)", static_cast<int>(v->iVal)); return buf;
         case VT_R8: swprintf(buf, 256, L"Double(%g)", v->dblVal); return buf;
         case VT_BSTR:
             swprintf(buf, 256, L"String(%u) \"", SysStringLen(v->bstrVal));
@@ -121,11 +124,34 @@ TAG_TEST(IsNumeric, converts(v, VT_I8) || converts(v, VT_R8))
 
 VBS_HANDLER(CBool) { return convert(dp, result, VT_BOOL); }
 VBS_HANDLER(CByte) { return convert(dp, result, VT_UI1); }
-VBS_HANDLER(CCur) { return convert(dp, result, VT_CY); }
+// The runtime has no currency or single-precision kind: CCur gives a double
+// rounded to four decimals (halves to even), CSng the double itself; both
+// refuse what their kind could not hold. A value already of the kind (from
+// a module) is copied.
+VBS_HANDLER(CCur) {
+    const VARIANT* v = only_arg(dp);
+    if (v && v->vt == VT_CY) return VariantCopy(result, v);
+    _variant_t d;
+    HRESULT hr = convert(dp, &d, VT_R8);
+    if (hr < 0) return hr;
+    constexpr double kMaxCurrency = 922337203685477.5807;
+    if (!(std::fabs(d.dblVal) <= kMaxCurrency)) return DISP_E_OVERFLOW;
+    put_r8(result, std::nearbyint(d.dblVal * 10000.0) / 10000.0);
+    return S_OK;
+}
 VBS_HANDLER(CDate) { return convert(dp, result, VT_DATE); }
 VBS_HANDLER(CDbl) { return convert(dp, result, VT_R8); }
 VBS_HANDLER(CInt) { return convert(dp, result, VT_I2); }
 VBS_HANDLER(CLng) { return convert(dp, result, VT_I4); }
 VBS_HANDLER(CLnglng) { return convert(dp, result, VT_I8); }
-VBS_HANDLER(CSng) { return convert(dp, result, VT_R4); }
+VBS_HANDLER(CSng) {
+    const VARIANT* v = only_arg(dp);
+    if (v && v->vt == VT_R4) return VariantCopy(result, v);
+    _variant_t d;
+    HRESULT hr = convert(dp, &d, VT_R8);
+    if (hr < 0) return hr;
+    if (std::fabs(d.dblVal) > FLT_MAX) return DISP_E_OVERFLOW;  // infinities too; NaN passes
+    put_r8(result, d.dblVal);
+    return S_OK;
+}
 VBS_HANDLER(CStr) { return convert(dp, result, VT_BSTR); }

@@ -1,5 +1,9 @@
-// VariantChangeType: conversion between value types. The pairs that are not
-// listed here print the unimplemented notice and fail with E_INVALIDARG.
+// VariantChangeType: conversion between value types. Every numeric target
+// reads its source by the one table of numeric.h; Null converts to nothing
+// (CTL_E_INVALIDUSEOFNULL), text that holds no number is DISP_E_TYPEMISMATCH,
+// a number outside a narrow target's range DISP_E_OVERFLOW. Sources outside
+// the table (objects, except into text, arrays, error values) and targets
+// not listed print the unimplemented notice and fail with E_INVALIDARG.
 #include "conversion.h"
 
 #include <cstdio>
@@ -7,6 +11,7 @@
 
 #include "bstr.h"
 #include "notice.h"
+#include "numeric.h"
 
 namespace {
 
@@ -53,17 +58,19 @@ HRESULT to_text(VARIANT* dest, const VARIANT* src, USHORT wFlags, int depth) {
         swprintf(buf, 64, L"%llu", static_cast<unsigned long long>(src->ullVal));
         break;
     case VT_UI1:
-        swprintf(buf, 64, L"%lld", static_cast<long long>(src->bVal));
-        break;
+    case VT_I2:
+    case VT_UI2:
     case VT_BOOL:  // True reads -1
-        swprintf(buf, 64, L"%lld", static_cast<long long>(src->boolVal));
+        swprintf(buf, 64, L"%lld", static_cast<long long>(numeric::IntegerOf(src)));
         break;
     case VT_R8:
-        swprintf(buf, 64, L"%g", src->dblVal);
+        numeric::DoubleText(src->dblVal, buf, 64);
         break;
     case VT_DATE:
         date_text(buf, 64, src->date);
         break;
+    case VT_NULL:
+        return CTL_E_INVALIDUSEOFNULL;
     case VT_DISPATCH: {
         // Nothing has no default member to ask.
         if (!src->pdispVal || depth >= kMaxDefaultMemberDepth) return E_INVALIDARG;
@@ -100,27 +107,29 @@ void set_bool(VARIANT* dest, bool b) {
     dest->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+// The numeric targets share one reading of the source (numeric.h); a source
+// outside its table prints the notice.
+HRESULT read_number(const VARIANT* src, VARTYPE vt, numeric::Number* n) {
+    HRESULT hr = numeric::ReadNumber(src, n);
+    return hr == E_NOTIMPL ? not_implemented(src->vt, vt) : hr;
+}
+
+// The words true and false (any case, nothing around them), else any number
+// as nonzero or zero.
 HRESULT to_bool(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
+    if (src->vt == VT_BSTR && equals_word(src->bstrVal, L"true")) {
+        set_bool(dest, true);
+        return S_OK;
+    }
+    if (src->vt == VT_BSTR && equals_word(src->bstrVal, L"false")) {
         set_bool(dest, false);
         return S_OK;
-    case VT_I8:
-        set_bool(dest, src->llVal != 0);
-        return S_OK;
-    case VT_BSTR:
-        if (equals_word(src->bstrVal, L"true")) {
-            set_bool(dest, true);
-            return S_OK;
-        }
-        if (equals_word(src->bstrVal, L"false")) {
-            set_bool(dest, false);
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    default:
-        return not_implemented(src->vt, VT_BOOL);
     }
+    numeric::Number n;
+    HRESULT hr = read_number(src, VT_BOOL, &n);
+    if (hr < 0) return hr;
+    set_bool(dest, n.is_int ? n.i != 0 : n.d != 0);
+    return S_OK;
 }
 
 void set_double(VARIANT* dest, VARTYPE vt, double d) {
@@ -128,26 +137,12 @@ void set_double(VARIANT* dest, VARTYPE vt, double d) {
     dest->dblVal = d;
 }
 
-HRESULT to_double(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
-        set_double(dest, VT_R8, 0.0);
-        return S_OK;
-    case VT_I8:
-        set_double(dest, VT_R8, static_cast<double>(src->llVal));
-        return S_OK;
-    case VT_BSTR: {
-        // The longest prefix the C library reads; the rest is ignored.
-        const wchar_t* text = BstrText(src->bstrVal);
-        wchar_t* end = nullptr;
-        double d = std::wcstod(text, &end);
-        if (end == text) return E_INVALIDARG;
-        set_double(dest, VT_R8, d);
-        return S_OK;
-    }
-    default:
-        return not_implemented(src->vt, VT_R8);
-    }
+HRESULT to_double(VARIANT* dest, const VARIANT* src, VARTYPE vt) {
+    numeric::Number n;
+    HRESULT hr = read_number(src, vt, &n);
+    if (hr < 0) return hr;
+    set_double(dest, vt, n.value());
+    return S_OK;
 }
 
 void set_integer(VARIANT* dest, VARTYPE vt, LONGLONG x) {
@@ -163,78 +158,54 @@ LONGLONG truncate(double d) {
     return static_cast<LONGLONG>(d);
 }
 
+// The 64-bit integer truncates: text reads its base-10 integer prefix ("3.9"
+// reads 3, "0x10" reads 0; overflow clamps), doubles and dates are cut
+// toward zero.
 HRESULT to_integer(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
-        set_integer(dest, VT_I8, 0);
-        return S_OK;
-    case VT_BSTR: {
-        // Base 10 only: "0x10" reads 0, "3.9" reads 3; overflow clamps.
+    if (src->vt == VT_BSTR) {
         const wchar_t* text = BstrText(src->bstrVal);
         wchar_t* end = nullptr;
         long long x = std::wcstoll(text, &end, 10);
-        if (end == text) return E_INVALIDARG;
+        if (end == text) return DISP_E_TYPEMISMATCH;
         set_integer(dest, VT_I8, x);
         return S_OK;
     }
-    case VT_I4:
-        set_integer(dest, VT_I8, src->llVal);
-        return S_OK;
-    case VT_UI1:
-        set_integer(dest, VT_I8, src->bVal);
-        return S_OK;
-    case VT_R8:
-        set_integer(dest, VT_I8, truncate(src->dblVal));
-        return S_OK;
-    default:
-        return not_implemented(src->vt, VT_I8);
-    }
+    numeric::Number n;
+    HRESULT hr = read_number(src, VT_I8, &n);
+    if (hr < 0) return hr;
+    set_integer(dest, VT_I8, n.is_int ? n.i : truncate(n.d));
+    return S_OK;
 }
 
-HRESULT to_i4(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
-        set_integer(dest, VT_I4, 0);
+// The narrower integers round halves to even and refuse what does not fit.
+// A 64-bit integer keeps what it always gave: whole as a 32-bit value (no
+// range test), its low 8 bits as a byte.
+HRESULT to_narrow(VARIANT* dest, const VARIANT* src, VARTYPE vt, LONGLONG lo, LONGLONG hi) {
+    if (src->vt == VT_I8 && vt == VT_I4) {
+        set_integer(dest, vt, src->llVal);
         return S_OK;
-    case VT_I8:  // kept whole: no range test
-        set_integer(dest, VT_I4, src->llVal);
-        return S_OK;
-    default:
-        return not_implemented(src->vt, VT_I4);
     }
+    if (src->vt == VT_I8 && vt == VT_UI1) {
+        set_integer(dest, vt, src->llVal & 0xFF);
+        return S_OK;
+    }
+    if (numeric::KindOf(src) == numeric::Kind::Other) return not_implemented(src->vt, vt);
+    LONGLONG x = 0;
+    HRESULT hr = numeric::ReadInteger(src, lo, hi, &x);
+    if (hr < 0) return hr;
+    set_integer(dest, vt, x);
+    return S_OK;
 }
 
-HRESULT to_byte(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
-        set_integer(dest, VT_UI1, 0);
-        return S_OK;
-    case VT_I8:
-        set_integer(dest, VT_UI1, src->llVal & 0xFF);
-        return S_OK;
-    default:
-        return not_implemented(src->vt, VT_UI1);
-    }
-}
-
+// Text reads as a date (VarDateFromStr); every number is a day count.
 HRESULT to_date(VARIANT* dest, const VARIANT* src) {
-    switch (src->vt) {
-    case VT_EMPTY:
-        set_double(dest, VT_DATE, 0.0);
-        return S_OK;
-    case VT_I8:  // a day count
-        set_double(dest, VT_DATE, static_cast<double>(src->llVal));
-        return S_OK;
-    case VT_BSTR: {
+    if (src->vt == VT_BSTR) {
         DATE d;
-        HRESULT hr = VarDateFromStr(BstrText(src->bstrVal), 0, 0, &d);
-        if (hr < 0) return hr;
+        if (VarDateFromStr(BstrText(src->bstrVal), 0, 0, &d) < 0) return DISP_E_TYPEMISMATCH;
         set_double(dest, VT_DATE, d);
         return S_OK;
     }
-    default:
-        return not_implemented(src->vt, VT_DATE);
-    }
+    return to_double(dest, src, VT_DATE);
 }
 
 HRESULT change_type(VARIANT* dest, const VARIANT* src, USHORT wFlags, VARTYPE vt, int depth) {
@@ -246,13 +217,15 @@ HRESULT change_type(VARIANT* dest, const VARIANT* src, USHORT wFlags, VARTYPE vt
     case VT_BOOL:
         return to_bool(dest, src);
     case VT_R8:
-        return to_double(dest, src);
+        return to_double(dest, src, VT_R8);
     case VT_I8:
         return to_integer(dest, src);
     case VT_I4:
-        return to_i4(dest, src);
+        return to_narrow(dest, src, VT_I4, INT32_MIN, INT32_MAX);
+    case VT_I2:
+        return to_narrow(dest, src, VT_I2, INT16_MIN, INT16_MAX);
     case VT_UI1:
-        return to_byte(dest, src);
+        return to_narrow(dest, src, VT_UI1, 0, 255);
     case VT_DATE:
         return to_date(dest, src);
     default:

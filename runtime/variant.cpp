@@ -87,6 +87,8 @@ VARIANT _variant_t::Detach() {
 
 _variant_t::operator bool() const {
     if (vt == VT_BOOL) return boolVal == VARIANT_TRUE;
+    // A condition that is Null (a comparison with Null) does not hold.
+    if (vt == VT_NULL) return false;
     _variant_t b;
     _com_util::CheckError(VariantChangeType(&b, this, 0, VT_BOOL));
     return b.boolVal == VARIANT_TRUE;

@@ -70,8 +70,8 @@ struct _variant_t : VARIANT {
     // Hands out this value's bits and becomes Empty without releasing anything.
     VARIANT Detach();
 
-    // True exactly when the value, converted to VT_BOOL, is -1; throws
-    // _com_error when it does not convert.
+    // True exactly when the value, converted to VT_BOOL, is -1; Null is
+    // false; throws _com_error when the value does not convert.
     operator bool() const;
 
 private:

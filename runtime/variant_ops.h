@@ -1,8 +1,10 @@
 // Operations on values that the script operators and a few built-in functions
-// delegate to. They work on a small lattice of types: 64-bit integers
-// (VT_I8), doubles (VT_R8), strings (VT_BSTR), booleans (VT_BOOL) and Null.
-// Every operand combination outside it prints the unimplemented notice and
-// fails, so a script that mixes other types sees the notice and no result.
+// delegate to. Every family reads its operands by one table of kinds
+// (numeric.h): Empty, Null, Booleans (-1 and 0), integers (64-bit, and the
+// 32-bit, 16-bit and byte values the conversions make), doubles, dates
+// (their serial number) and text (read as a number where a number is
+// wanted). Objects, arrays and error values are outside the tables: they
+// print the unimplemented notice and fail.
 //
 // Common contract:
 // - The result record is written directly (tag and value) without being
@@ -13,10 +15,11 @@
 //   VT_BYREF|VT_VARIANT reference; VarFix, VarInt, VarAbs and VarRound look at
 //   the operand's own tag.
 // - Integer sums, differences and products wrap around modulo 2^64.
-// - Codes: E_NOTIMPL for unsupported combinations of the arithmetic,
-//   logical, concatenation and comparison operations; E_INVALIDARG for
-//   unsupported operands of the rounding family; DISP_E_DIVBYZERO for a zero
-//   divisor of VarDiv and VarMod.
+// - Codes: E_NOTIMPL for operands outside the tables; DISP_E_TYPEMISMATCH
+//   for text that holds no number; DISP_E_OVERFLOW for a double too large
+//   for an integer operation; DISP_E_DIVBYZERO for a zero divisor of VarDiv,
+//   VarIdiv and VarMod; E_INVALIDARG for unsupported operands of the
+//   rounding family.
 //
 // The operations keep no state and may run on any thread.
 #pragma once
@@ -27,24 +30,32 @@
 constexpr HRESULT VARCMP_LT = 0;
 constexpr HRESULT VARCMP_EQ = 1;
 constexpr HRESULT VARCMP_GT = 2;
-constexpr HRESULT VARCMP_NULL = 3;  // never produced: Null does not compare
+constexpr HRESULT VARCMP_NULL = 3;  // Null on either side: no order
 
-// Arithmetic: a VT_R8 on either side turns the other side into a double
-// first. Two integers give an integer (VarDiv always gives a double); two
-// strings add as VarCat.
+// Arithmetic: Null on either side gives Null. Text beside text (or beside
+// Empty) adds as VarCat; otherwise every operand reads as a number (text by
+// its longest numeric prefix). Two integers give an integer (VarDiv always
+// gives a double), anything else a double; a date plus or minus a number
+// is a date, a date minus a date the double number of days.
 HRESULT VarAdd(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarSub(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarMul(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarDiv(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
-// Integers only. The remainder takes the sign of the left operand; anything
-// modulo -1 is 0 (the most negative integer included).
+// Integer division and remainder: both operands rounded to integers (halves
+// to even), the quotient truncated toward zero; the remainder takes the
+// sign of the left operand; anything modulo -1 is 0 (the most negative
+// integer included).
+HRESULT VarIdiv(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarMod(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
-// Integers only: the double power truncated toward zero to an integer.
+// Two integers: the double power truncated toward zero to an integer;
+// anything else: the double power.
 HRESULT VarPow(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 // Text concatenation; Null vanishes next to a non-Null operand.
 HRESULT VarCat(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 
-// Booleans only: bitwise on the 16-bit values.
+// Boolean with Boolean gives a Boolean; otherwise both sides read as
+// integers and the result is bitwise on 64 bits. Null gives Null, except
+// that False And Null is False and True Or Null is True (0 and -1 likewise).
 HRESULT VarAnd(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarOr(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarXor(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
@@ -59,7 +70,10 @@ HRESULT VarAbs(LPVARIANT pvarIn, LPVARIANT pvarResult);
 // at that scale and comes back unchanged.
 HRESULT VarRound(LPVARIANT pvarIn, int cDecimals, LPVARIANT pvarResult);
 
-// Returns VARCMP_LT, VARCMP_EQ or VARCMP_GT, or a failure. Strings compare by
-// character code (case-sensitive); a number meeting a string compares as
-// text. lcid and dwFlags are ignored.
+// Returns VARCMP_LT, VARCMP_EQ or VARCMP_GT, VARCMP_NULL when either side is
+// Null, or a failure. Empty equals Empty. Text beside anything else compares
+// as text by character code (case-sensitive): a number, Boolean or date
+// beside text is turned into its text, Empty into the empty text. Numbers,
+// Booleans (-1, 0), dates (serial) and Empty (0) compare by value. lcid and
+// dwFlags are ignored.
 HRESULT VarCmp(LPVARIANT pvarLeft, LPVARIANT pvarRight, LCID lcid, ULONG dwFlags);

@@ -60,10 +60,12 @@ TEST_F(Arrays, JoinConvertsElements) {
 
 // A conversion that fails stops the join: the text so far is the result.
 TEST_F(Arrays, JoinStopsAtAnElementThatDoesNotConvert) {
-    Call r = call(L"Join", {Values({L"a", L"b", Null(), L"c"}), L","});
+    _variant_t error;
+    error.vt = VT_ERROR;  // a value with no text form
+    Call r = call(L"Join", {Values({L"a", L"b", error, L"c"}), L","});
     EXPECT_EQ(r.hr, kInvalid);
     EXPECT_EQ(Text(r.v), L"a,b");
-    EXPECT_NE(r.out.find("(vt:1->8)"), std::string::npos);
+    EXPECT_NE(r.out.find("(vt:10->8)"), std::string::npos);
 }
 
 TEST_F(Arrays, SplitCases) {

@@ -102,9 +102,8 @@ TEST_F(Math, SgnComparesWithZero) {
     EXPECT_I8(call(L"Sgn", {42}), 1);
     EXPECT_I8(call(L"Sgn", {L"-5"}), -1);  // compared as text with the text 0
     EXPECT_I8(call(L"Sgn", {L"abc"}), 1);
-    Call b = call(L"Sgn", {true});
-    EXPECT_FAILS(b, E_NOTIMPL);
-    EXPECT_NE(b.out.find("Implement here"), std::string::npos);
+    EXPECT_I8(call(L"Sgn", {true}), -1);
+    EXPECT_I8(call(L"Sgn", {Date(1)}), 1);
 }
 
 TEST_F(Math, Transcendental) {
@@ -127,11 +126,14 @@ TEST_F(Math, Transcendental) {
 TEST_F(Math, TranscendentalRefusals) {
     EXPECT_FAILS(call(L"Sqr", {-1}), kInvalid);
     EXPECT_FAILS(call(L"Sqr"), kInvalid);
-    Call b = call(L"Sqr", {true});
+    _variant_t nothing;
+    nothing.vt = VT_DISPATCH;
+    nothing.pdispVal = nullptr;
+    Call b = call(L"Sqr", {nothing});
     EXPECT_FAILS(b, kInvalid);
-    EXPECT_NE(b.out.find("(vt:11->5)"), std::string::npos);
+    EXPECT_NE(b.out.find("(vt:9->5)"), std::string::npos);
     Call s = call(L"Log", {L"x"});
-    EXPECT_FAILS(s, kInvalid);
+    EXPECT_FAILS(s, DISP_E_TYPEMISMATCH);
     EXPECT_EQ(s.out, "");  // text that is not a number fails without a notice
-    EXPECT_FAILS(call(L"Cos", {Date(1)}), kInvalid);
+    EXPECT_R8(call(L"Cos", {Date(0)}), 1.0);
 }

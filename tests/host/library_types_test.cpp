@@ -61,7 +61,7 @@ TEST_F(Types, VarDumpDescribesOneValue) {
         {L"ab", L"String(2) \"ab\""}, {L"", L"String(0) \"\""}, {true, L"Boolean(true)"},
         {false, L"Boolean(false)"}, {Nothing(), L"Nothing"}, {Byte(200), L"Byte(200)"},
         {Long(-7), L"Long(-7)"}, {Tagged(VT_UI8), L"Longlong(0)"}, {Date(1), L"[Unknown]"},
-        {Tagged(VT_I2), L"[Unknown]"}, {Values({1, L"x", 2.5}), L"Variant Array(3)"},
+        {Tagged(VT_I2), L"Integer(0)"}, {Values({1, L"x", 2.5}), L"Variant Array(3)"},
     };
     for (auto& c : cases) EXPECT_STR(call(L"VarDump", {c.v}), c.text);
 }
@@ -89,25 +89,23 @@ TEST_F(Types, IsDateAndIsNumericTryConversions) {
     EXPECT_BOOL(call(L"IsDate", {L"2020/1/2"}), true);
     EXPECT_BOOL(call(L"IsDate", {5}), true);
     EXPECT_BOOL(call(L"IsDate", {L"29.02.2020"}), false);
-    Call d = call(L"IsDate", {1.5});
-    EXPECT_BOOL(d, false);
-    EXPECT_NE(d.out.find("(vt:5->7)"), std::string::npos);
+    EXPECT_BOOL(call(L"IsDate", {1.5}), true);  // a day count
+    EXPECT_BOOL(call(L"IsDate", {Null()}), false);
 
     EXPECT_BOOL(call(L"IsNumeric", {L"12abc"}), true);
     EXPECT_BOOL(call(L"IsNumeric", {L".5"}), true);  // not an integer, but a double
     EXPECT_BOOL(call(L"IsNumeric", {_variant_t()}), true);
     EXPECT_BOOL(call(L"IsNumeric", {L"abc"}), false);
-    Call b = call(L"IsNumeric", {true});
-    EXPECT_BOOL(b, false);
-    EXPECT_NE(b.out.find("(vt:11->20)"), std::string::npos);
-    EXPECT_NE(b.out.find("(vt:11->5)"), std::string::npos);
+    EXPECT_BOOL(call(L"IsNumeric", {true}), true);  // -1
+    EXPECT_BOOL(call(L"IsNumeric", {Null()}), false);
 }
 
 TEST_F(Types, ConversionsGiveTheirTargetTag) {
     Call c = call(L"CLnglng", {L"42"});
     EXPECT_I8(c, 42);
     EXPECT_STR(call(L"CStr", {true}), L"-1");
-    EXPECT_STR(call(L"CStr", {1234567.0}), L"1.23457e+06");
+    EXPECT_STR(call(L"CStr", {1234567.0}), L"1234567");
+    EXPECT_STR(call(L"CStr", {123456789.123}), L"123456789.123");
     EXPECT_BOOL(call(L"CBool", {L"TRUE"}), true);
     EXPECT_EQ(call(L"CByte", {256}).v.vt, VT_UI1);
     EXPECT_EQ(call(L"CByte", {300}).v.bVal, 44);
@@ -124,25 +122,51 @@ TEST_F(Types, ConversionsGiveTheirTargetTag) {
     EXPECT_EQ(call(L"CSng", {Tagged(VT_R4)}).v.vt, VT_R4);
 }
 
-TEST_F(Types, ConversionsOutsideTheSupportedPairsFail) {
+// Function x argument kind -> result tag and text, or the failure code.
+TEST_F(Types, ConversionsOfEveryKind) {
+    const HRESULT kMismatch = DISP_E_TYPEMISMATCH, kOverflow = DISP_E_OVERFLOW,
+                  kNull = CTL_E_INVALIDUSEOFNULL;
     struct {
         const wchar_t* fn;
         _variant_t v;
-        const char* tags;
+        VARTYPE vt;          // of the result
+        const wchar_t* text;  // CStr of the result, or null for a failure
+        HRESULT hr;
     } cases[] = {
-        {L"CInt", 5, "(vt:20->2)"},    {L"CSng", 1.5, "(vt:5->4)"},
-        {L"CCur", 1, "(vt:20->6)"},    {L"CLng", L"5", "(vt:8->3)"},
-        {L"CDate", 1.5, "(vt:5->7)"},  {L"CStr", Null(), "(vt:1->8)"},
+        {L"CInt", L"4", VT_I2, L"4", S_OK},          {L"CInt", 5, VT_I2, L"5", S_OK},
+        {L"CInt", 2.5, VT_I2, L"2", S_OK},           {L"CInt", 3.5, VT_I2, L"4", S_OK},
+        {L"CInt", -2.5, VT_I2, L"-2", S_OK},         {L"CInt", true, VT_I2, L"-1", S_OK},
+        {L"CInt", _variant_t(), VT_I2, L"0", S_OK},  {L"CInt", 32768, 0, nullptr, kOverflow},
+        {L"CInt", L"x", 0, nullptr, kMismatch},      {L"CInt", Null(), 0, nullptr, kNull},
+        {L"CLng", L"4", VT_I4, L"4", S_OK},          {L"CLng", 2.7, VT_I4, L"3", S_OK},
+        {L"CLng", Date(1.5), VT_I4, L"2", S_OK},     {L"CLng", 3e9, 0, nullptr, kOverflow},
+        {L"CLng", 5000000000LL, VT_I4, L"5000000000", S_OK},  // integers keep their value
+        {L"CByte", L"5", VT_UI1, L"5", S_OK},        {L"CByte", 254.5, VT_UI1, L"254", S_OK},
+        {L"CByte", -1.0, 0, nullptr, kOverflow},     {L"CByte", Null(), 0, nullptr, kNull},
+        {L"CCur", 5, VT_R8, L"5", S_OK},             {L"CCur", 1.23456789, VT_R8, L"1.2346", S_OK},
+        {L"CCur", L"2.5", VT_R8, L"2.5", S_OK},      {L"CCur", 1e16, 0, nullptr, kOverflow},
+        {L"CSng", 1.5, VT_R8, L"1.5", S_OK},         {L"CSng", 1e39, 0, nullptr, kOverflow},
+        {L"CDbl", true, VT_R8, L"-1", S_OK},         {L"CDbl", Date(2), VT_R8, L"2", S_OK},
+        {L"CDbl", L"abc", 0, nullptr, kMismatch},    {L"CDbl", Null(), 0, nullptr, kNull},
+        {L"CDate", 1.5, VT_DATE, L"1899/12/31 12:00:00", S_OK},
+        {L"CDate", L"x", 0, nullptr, kMismatch},     {L"CBool", 0.5, VT_BOOL, L"-1", S_OK},
+        {L"CBool", L"0", VT_BOOL, L"0", S_OK},       {L"CBool", L"yes", 0, nullptr, kMismatch},
+        {L"CStr", 0.1, VT_BSTR, L"0.1", S_OK},       {L"CStr", Null(), 0, nullptr, kNull},
     };
     for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.fn)));
         Call r = call(c.fn, {c.v});
-        EXPECT_FAILS(r, kInvalid);
-        EXPECT_NE(r.out.find(std::string("###VariantChangeType: Implement here '")), std::string::npos);
-        EXPECT_NE(r.out.find(c.tags), std::string::npos) << r.out;
+        EXPECT_EQ(r.out, "");
+        if (!c.text) {
+            EXPECT_FAILS(r, c.hr);
+            continue;
+        }
+        EXPECT_EQ(r.v.vt, c.vt);
+        EXPECT_STR(call(L"CStr", {r.v}), c.text);
     }
-    Call quiet = call(L"CDbl", {L"abc"});
-    EXPECT_FAILS(quiet, kInvalid);
-    EXPECT_EQ(quiet.out, "");
+    Call error = call(L"CInt", {Tagged(VT_ERROR)});
+    EXPECT_FAILS(error, kInvalid);
+    EXPECT_NE(error.out.find("(vt:10->2)"), std::string::npos);
 }
 
 TEST_F(Types, FixedArityFunctionsTakeExactlyOneArgument) {

@@ -29,6 +29,9 @@ std::wstring Show(const VARIANT& v) {
     case VT_UI1:
         swprintf(buf, 96, L"17:%d", v.bVal);
         return buf;
+    case VT_I2:
+        swprintf(buf, 96, L"2:%d", v.iVal);
+        return buf;
     default:
         swprintf(buf, 96, L"%d:%lld", v.vt, static_cast<long long>(v.llVal));
         return buf;
@@ -40,7 +43,12 @@ struct Case {
     VARTYPE to;
     const wchar_t* result;  // Show() of the result, or null for failure
     const char* notice;     // the tag pair of the notice on failure, or "" for none
+    HRESULT fail = E_INVALIDARG;  // the failure code
 };
+
+const HRESULT kMismatch = DISP_E_TYPEMISMATCH;
+const HRESULT kOverflow = DISP_E_OVERFLOW;
+const HRESULT kNull = CTL_E_INVALIDUSEOFNULL;
 
 void Check(const Case& c, size_t row) {
     // A sentinel in the destination shows whether a failure left it untouched.
@@ -53,7 +61,7 @@ void Check(const Case& c, size_t row) {
         VariantClear(&dest);
         return;
     }
-    EXPECT_EQ(hr, E_INVALIDARG) << "row " << row;
+    EXPECT_EQ(hr, c.fail) << "row " << row;
     EXPECT_EQ(dest.vt, VT_EMPTY) << "row " << row;
     std::string out = StdoutOf([&c] {
         VARIANT d;
@@ -87,11 +95,17 @@ TEST(Conversion, ToText) {
         {_variant_t(true), VT_BSTR, L"8:-1", ""},
         {_variant_t(false), VT_BSTR, L"8:0", ""},
         {Real(0.1), VT_BSTR, L"8:0.1", ""},
-        {Real(1.0 / 3), VT_BSTR, L"8:0.333333", ""},
+        // Up to 15 significant digits; exponent form below 1e-4 and from 1e15.
+        {Real(1.0 / 3), VT_BSTR, L"8:0.333333333333333", ""},
+        {Real(0.1 + 0.2), VT_BSTR, L"8:0.3", ""},
+        {Real(123456789.123), VT_BSTR, L"8:123456789.123", ""},
+        {Real(-2.0 / 3), VT_BSTR, L"8:-0.666666666666667", ""},
         {Real(1e20), VT_BSTR, L"8:1e+20", ""},
         {Real(100000), VT_BSTR, L"8:100000", ""},
-        {Real(1000000), VT_BSTR, L"8:1e+06", ""},
-        {Real(1234567.0), VT_BSTR, L"8:1.23457e+06", ""},
+        {Real(1000000), VT_BSTR, L"8:1000000", ""},
+        {Real(1234567.0), VT_BSTR, L"8:1234567", ""},
+        {Real(999999999999999.0), VT_BSTR, L"8:999999999999999", ""},
+        {Real(1e15), VT_BSTR, L"8:1e+15", ""},
         {Real(0.0001), VT_BSTR, L"8:0.0001", ""},
         {Real(0.00001), VT_BSTR, L"8:1e-05", ""},
         {Real(kNaN), VT_BSTR, L"8:nan", ""},
@@ -104,10 +118,10 @@ TEST(Conversion, ToText) {
         {Date(-0.25), VT_BSTR, L"8:1899/12/29 18:00:00", ""},
         {Date(1), VT_BSTR, L"8:1899/12/31", ""},
         {Text(L"same"), VT_BSTR, L"8:same", ""},
-        {Tagged(VT_NULL), VT_BSTR, nullptr, "1->8"},
+        {Tagged(VT_NULL), VT_BSTR, nullptr, "", kNull},
         {Tagged(VT_ERROR), VT_BSTR, nullptr, "10->8"},
         {Tagged(VT_UNKNOWN), VT_BSTR, nullptr, "13->8"},
-        {Tagged(VT_I2), VT_BSTR, nullptr, "2->8"},
+        {Tagged(VT_I2, -3), VT_BSTR, L"8:-3", ""},
         {Tagged(VT_R4), VT_BSTR, nullptr, "4->8"},
         {Tagged(VT_CY), VT_BSTR, nullptr, "6->8"},
     });
@@ -120,13 +134,17 @@ TEST(Conversion, ToBoolean) {
         {_variant_t(-7LL), VT_BOOL, L"11:-1", ""},
         {Text(L"TRUE"), VT_BOOL, L"11:-1", ""},
         {Text(L"False"), VT_BOOL, L"11:0", ""},
-        {Text(L"TRUE "), VT_BOOL, nullptr, ""},
-        {Text(L" true"), VT_BOOL, nullptr, ""},
-        {Text(L"1"), VT_BOOL, nullptr, ""},
-        {Tagged(VT_BSTR), VT_BOOL, nullptr, ""},  // the null string is the empty one
-        {Real(1.0), VT_BOOL, nullptr, "5->11"},
-        {Tagged(VT_NULL), VT_BOOL, nullptr, "1->11"},
-        {Tagged(VT_I4, 1), VT_BOOL, nullptr, "3->11"},
+        {Text(L"TRUE "), VT_BOOL, nullptr, "", kMismatch},
+        {Text(L" true"), VT_BOOL, nullptr, "", kMismatch},
+        {Text(L"1"), VT_BOOL, L"11:-1", ""},  // other text reads as a number
+        {Text(L"0.0"), VT_BOOL, L"11:0", ""},
+        {Tagged(VT_BSTR), VT_BOOL, nullptr, "", kMismatch},  // the null string is the empty one
+        {Real(1.0), VT_BOOL, L"11:-1", ""},
+        {Real(0.0), VT_BOOL, L"11:0", ""},
+        {Date(0.5), VT_BOOL, L"11:-1", ""},
+        {Tagged(VT_NULL), VT_BOOL, nullptr, "", kNull},
+        {Tagged(VT_I4, 1), VT_BOOL, L"11:-1", ""},
+        {Tagged(VT_ERROR), VT_BOOL, nullptr, "10->11"},
     });
 }
 
@@ -139,13 +157,15 @@ TEST(Conversion, ToDouble) {
         {Text(L" -1.5e2"), VT_R8, L"5:-150", ""},
         {Text(L"0x10"), VT_R8, L"5:16", ""},
         {Text(L"inf"), VT_R8, L"5:inf", ""},
-        {Text(L""), VT_R8, nullptr, ""},
-        {Text(L"abc"), VT_R8, nullptr, ""},
-        {Text(L"  "), VT_R8, nullptr, ""},
-        {Tagged(VT_BSTR), VT_R8, nullptr, ""},
-        {_variant_t(true), VT_R8, nullptr, "11->5"},
-        {Date(1), VT_R8, nullptr, "7->5"},
-        {Tagged(VT_I4, 1), VT_R8, nullptr, "3->5"},
+        {Text(L""), VT_R8, nullptr, "", kMismatch},
+        {Text(L"abc"), VT_R8, nullptr, "", kMismatch},
+        {Text(L"  "), VT_R8, nullptr, "", kMismatch},
+        {Tagged(VT_BSTR), VT_R8, nullptr, "", kMismatch},
+        {_variant_t(true), VT_R8, L"5:-1", ""},
+        {Date(1.5), VT_R8, L"5:1.5", ""},
+        {Tagged(VT_I4, 1), VT_R8, L"5:1", ""},
+        {Tagged(VT_NULL), VT_R8, nullptr, "", kNull},
+        {Tagged(VT_DISPATCH), VT_R8, nullptr, "9->5"},
     });
 }
 
@@ -158,9 +178,9 @@ TEST(Conversion, ToInteger) {
         {Text(L"-17"), VT_I8, L"20:-17", ""},
         {Text(L"99999999999999999999"), VT_I8, L"20:9223372036854775807", ""},
         {Text(L"-99999999999999999999"), VT_I8, L"20:-9223372036854775808", ""},
-        {Text(L"-"), VT_I8, nullptr, ""},
-        {Text(L""), VT_I8, nullptr, ""},
-        {Tagged(VT_BSTR), VT_I8, nullptr, ""},
+        {Text(L"-"), VT_I8, nullptr, "", kMismatch},
+        {Text(L""), VT_I8, nullptr, "", kMismatch},
+        {Tagged(VT_BSTR), VT_I8, nullptr, "", kMismatch},
         {Tagged(VT_I4, -5), VT_I8, L"20:-5", ""},
         {Tagged(VT_UI1, 200), VT_I8, L"20:200", ""},
         {Real(-2.9), VT_I8, L"20:-2", ""},
@@ -168,10 +188,10 @@ TEST(Conversion, ToInteger) {
         {Real(kNaN), VT_I8, L"20:-9223372036854775808", ""},
         {Real(1e30), VT_I8, L"20:-9223372036854775808", ""},
         {Real(-1e30), VT_I8, L"20:-9223372036854775808", ""},
-        {_variant_t(true), VT_I8, nullptr, "11->20"},
-        {Date(1), VT_I8, nullptr, "7->20"},
-        {Tagged(VT_UI8, 1), VT_I8, nullptr, "21->20"},
-        {Tagged(VT_NULL), VT_I8, nullptr, "1->20"},
+        {_variant_t(true), VT_I8, L"20:-1", ""},
+        {Date(1.75), VT_I8, L"20:1", ""},  // truncated, like a double
+        {Tagged(VT_UI8, 1), VT_I8, L"20:1", ""},
+        {Tagged(VT_NULL), VT_I8, nullptr, "", kNull},
     });
 }
 
@@ -179,25 +199,45 @@ TEST(Conversion, ToSmallIntegersAndDates) {
     CheckAll({
         {_variant_t(), VT_I4, L"3:0", ""},
         {_variant_t(5000000000LL), VT_I4, L"3:5000000000", ""},  // no range test
-        {Real(1), VT_I4, nullptr, "5->3"},
+        // Doubles, text and dates round halves to even and must fit.
+        {Real(1), VT_I4, L"3:1", ""},
+        {Real(2.5), VT_I4, L"3:2", ""},
+        {Real(3.5), VT_I4, L"3:4", ""},
+        {Real(-2.5), VT_I4, L"3:-2", ""},
+        {Text(L"2.7"), VT_I4, L"3:3", ""},
+        {Real(2147483647.4), VT_I4, L"3:2147483647", ""},
+        {Real(2147483647.5), VT_I4, nullptr, "", kOverflow},
+        {Real(-2147483648.5), VT_I4, L"3:-2147483648", ""},
+        {Text(L"x"), VT_I4, nullptr, "", kMismatch},
+        {Tagged(VT_NULL), VT_I4, nullptr, "", kNull},
+        {_variant_t(true), VT_I4, L"3:-1", ""},
+        {_variant_t(), VT_I2, L"2:0", ""},
+        {_variant_t(5LL), VT_I2, L"2:5", ""},
+        {_variant_t(32768LL), VT_I2, nullptr, "", kOverflow},
+        {Real(-32768.5), VT_I2, L"2:-32768", ""},
+        {Real(kNaN), VT_I2, nullptr, "", kOverflow},
+        {Text(L"4"), VT_I2, L"2:4", ""},
         {_variant_t(), VT_UI1, L"17:0", ""},
         {_variant_t(255LL), VT_UI1, L"17:255", ""},
         {_variant_t(256LL), VT_UI1, L"17:0", ""},
         {_variant_t(-1LL), VT_UI1, L"17:255", ""},
-        {Text(L"1"), VT_UI1, nullptr, "8->17"},
+        {Text(L"1"), VT_UI1, L"17:1", ""},
+        {Real(255.5), VT_UI1, nullptr, "", kOverflow},
+        {Real(-0.5), VT_UI1, L"17:0", ""},
+        {_variant_t(true), VT_UI1, nullptr, "", kOverflow},
         {_variant_t(), VT_DATE, L"7:0", ""},
         {_variant_t(43890LL), VT_DATE, L"7:43890", ""},
         {Text(L"2020/02/29"), VT_DATE, L"7:43890", ""},
-        {Text(L"29.02.2020"), VT_DATE, nullptr, ""},
-        {Tagged(VT_BSTR), VT_DATE, nullptr, ""},
-        {Real(1.5), VT_DATE, nullptr, "5->7"},
-        {_variant_t(true), VT_DATE, nullptr, "11->7"},
+        {Text(L"29.02.2020"), VT_DATE, nullptr, "", kMismatch},
+        {Tagged(VT_BSTR), VT_DATE, nullptr, "", kMismatch},
+        {Real(1.5), VT_DATE, L"7:1.5", ""},
+        {_variant_t(true), VT_DATE, L"7:-1", ""},
+        {Tagged(VT_NULL), VT_DATE, nullptr, "", kNull},
     });
 }
 
 TEST(Conversion, OtherTargetsAndSameTag) {
     CheckAll({
-        {_variant_t(5LL), VT_I2, nullptr, "20->2"},
         {_variant_t(5LL), VT_R4, nullptr, "20->4"},
         {Text(L"1"), VT_CY, nullptr, "8->6"},
         {_variant_t(5LL), VT_NULL, nullptr, "20->1"},

@@ -39,6 +39,7 @@ std::string Show(const VARIANT& v) {
             snprintf(buf, sizeof buf, "R8:%.17g", v.dblVal);
             return buf;
         case VT_BOOL: snprintf(buf, sizeof buf, "Bool:%d", v.boolVal); return buf;
+        case VT_DATE: snprintf(buf, sizeof buf, "Date:%.17g", v.dblVal); return buf;
         case VT_BSTR: {
             std::string s = "Str:";
             const UINT n = SysStringLen(v.bstrVal);
@@ -174,25 +175,39 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, BinaryOps, testing::Values(
     Case{"string over double", VarDiv, Str(L"6"), R8(4), S_OK, "R8:1.5"},
     Case{"empty plus double is zero plus", VarAdd, Empty(), R8(2.5), S_OK, "R8:2.5"},
     Case{"strings add as text", VarAdd, Str(L"a"), Str(L"b"), S_OK, "Str:ab"},
-    Case{"string plus int", VarAdd, Str(L"1"), I8(2), E_NOTIMPL, kUntouched, Notice("VarAdd", 8, 20)},
-    Case{"int plus string", VarAdd, I8(1), Str(L"abc"), E_NOTIMPL, kUntouched, Notice("VarAdd", 20, 8)},
-    Case{"bool plus int", VarAdd, Bool(true), I8(1), E_NOTIMPL, kUntouched, Notice("VarAdd", 11, 20)},
-    Case{"empty plus int", VarAdd, Empty(), I8(1), E_NOTIMPL, kUntouched, Notice("VarAdd", 0, 20)},
-    Case{"null plus int", VarAdd, Null(), I8(1), E_NOTIMPL, kUntouched, Notice("VarAdd", 1, 20)},
-    Case{"empty plus empty", VarAdd, Empty(), Empty(), E_NOTIMPL, kUntouched, Notice("VarAdd", 0, 0)},
-    Case{"strings do not subtract", VarSub, Str(L"a"), Str(L"b"), E_NOTIMPL, kUntouched, Notice("VarSub", 8, 8)},
-    Case{"strings do not multiply", VarMul, Str(L"6"), Str(L"2"), E_NOTIMPL, kUntouched, Notice("VarMul", 8, 8)},
-    Case{"strings do not divide", VarDiv, Str(L"6"), Str(L"2"), E_NOTIMPL, kUntouched, Notice("VarDiv", 8, 8)},
-    Case{"string times int", VarMul, Str(L"6"), I8(2), E_NOTIMPL, kUntouched, Notice("VarMul", 8, 20)},
-    // The failed conversion prints its own notice and leaves Empty behind.
-    Case{"bool plus double", VarAdd, Bool(true), R8(1), E_NOTIMPL, kUntouched,
-         Notice("VariantChangeType", 11, 5) + Notice("VarAdd", 0, 5)},
-    Case{"double plus bool", VarAdd, R8(1), Bool(false), E_NOTIMPL, kUntouched,
-         Notice("VariantChangeType", 11, 5) + Notice("VarAdd", 5, 0)},
-    Case{"unnumeric string plus double", VarAdd, Str(L"abc"), R8(1), E_NOTIMPL, kUntouched,
-         Notice("VarAdd", 0, 5)},
-    Case{"null plus double", VarAdd, Null(), R8(1), E_NOTIMPL, kUntouched,
-         Notice("VariantChangeType", 1, 5) + Notice("VarAdd", 0, 5)}),
+    // Text beside a number reads as a double; Booleans are -1 and 0, Empty
+    // is 0 beside a number and the empty text beside text.
+    Case{"string plus int", VarAdd, Str(L"1"), I8(2), S_OK, "R8:3"},
+    Case{"int plus numeric prefix", VarAdd, I8(1), Str(L" 2.5kg"), S_OK, "R8:3.5"},
+    Case{"int plus unnumeric string", VarAdd, I8(1), Str(L"abc"), DISP_E_TYPEMISMATCH, kUntouched},
+    Case{"int minus empty string", VarSub, I8(1), Str(L""), DISP_E_TYPEMISMATCH, kUntouched},
+    Case{"bool plus int", VarAdd, Bool(true), I8(1), S_OK, "I8:0"},
+    Case{"bool plus bool", VarAdd, Bool(true), Bool(true), S_OK, "I8:-2"},
+    Case{"empty plus int", VarAdd, Empty(), I8(1), S_OK, "I8:1"},
+    Case{"empty plus empty", VarAdd, Empty(), Empty(), S_OK, "I8:0"},
+    Case{"empty plus string is text", VarAdd, Empty(), Str(L"2"), S_OK, "Str:2"},
+    Case{"empty minus string is a number", VarSub, Empty(), Str(L"2"), S_OK, "R8:-2"},
+    Case{"null plus int", VarAdd, Null(), I8(1), S_OK, "Null"},
+    Case{"string minus null", VarSub, Str(L"abc"), Null(), S_OK, "Null"},
+    Case{"null over zero", VarDiv, Null(), I8(0), S_OK, "Null"},
+    Case{"strings subtract as numbers", VarSub, Str(L"5"), Str(L"2"), S_OK, "R8:3"},
+    Case{"strings multiply as numbers", VarMul, Str(L"6"), Str(L"2"), S_OK, "R8:12"},
+    Case{"strings divide as numbers", VarDiv, Str(L"6"), Str(L"2"), S_OK, "R8:3"},
+    Case{"unnumeric strings do not subtract", VarSub, Str(L"a"), Str(L"b"), DISP_E_TYPEMISMATCH, kUntouched},
+    Case{"string times int", VarMul, Str(L"6"), I8(2), S_OK, "R8:12"},
+    Case{"bool plus double", VarAdd, Bool(true), R8(1), S_OK, "R8:0"},
+    Case{"double plus bool", VarAdd, R8(1), Bool(false), S_OK, "R8:1"},
+    Case{"unnumeric string plus double", VarAdd, Str(L"abc"), R8(1), DISP_E_TYPEMISMATCH, kUntouched},
+    Case{"null plus double", VarAdd, Null(), R8(1), S_OK, "Null"},
+    Case{"date plus int is a date", VarAdd, Date(43890), I8(1), S_OK, "Date:43891"},
+    Case{"int plus date is a date", VarAdd, I8(1), Date(43890.5), S_OK, "Date:43891.5"},
+    Case{"date minus double is a date", VarSub, Date(43890), R8(0.25), S_OK, "Date:43889.75"},
+    Case{"date minus date is days", VarSub, Date(43891), Date(43890), S_OK, "R8:1"},
+    Case{"date times int is a double", VarMul, Date(2), I8(3), S_OK, "R8:6"},
+    Case{"array plus int", VarAdd, Tagged(VT_ARRAY | VT_VARIANT), I8(1), E_NOTIMPL, kUntouched,
+         Notice("VarAdd", 8204, 20)},
+    Case{"nothing plus int", VarAdd, Tagged(VT_DISPATCH), I8(1), E_NOTIMPL, kUntouched,
+         Notice("VarAdd", 9, 20)}),
     TestName);
 
 INSTANTIATE_TEST_SUITE_P(WrapAround, BinaryOps, testing::Values(
@@ -227,8 +242,23 @@ INSTANTIATE_TEST_SUITE_P(ModAndPow, BinaryOps, testing::Values(
     Case{"min mod -1", VarMod, I8(kMin), I8(-1), S_OK, "I8:0"},
     Case{"min mod 1", VarMod, I8(kMin), I8(1), S_OK, "I8:0"},
     Case{"min mod max", VarMod, I8(kMin), I8(kMax), S_OK, "I8:-1"},
-    Case{"double mod int", VarMod, R8(7.5), I8(2), E_NOTIMPL, kUntouched, Notice("VarMod", 5, 20)},
-    Case{"string mod int", VarMod, Str(L"7"), I8(2), E_NOTIMPL, kUntouched, Notice("VarMod", 8, 20)},
+    // Operands are rounded to integers, halves to even.
+    Case{"7.5 mod 2 rounds to 8", VarMod, R8(7.5), I8(2), S_OK, "I8:0"},
+    Case{"6.5 mod 4 rounds to 6", VarMod, R8(6.5), I8(4), S_OK, "I8:2"},
+    Case{"7 mod 2.5 rounds to 2", VarMod, I8(7), R8(2.5), S_OK, "I8:1"},
+    Case{"string mod int", VarMod, Str(L"7"), I8(2), S_OK, "I8:1"},
+    Case{"true mod 2", VarMod, Bool(true), I8(2), S_OK, "I8:-1"},
+    Case{"null mod 2", VarMod, Null(), I8(2), S_OK, "Null"},
+    Case{"mod by 0.4 rounds to zero", VarMod, I8(7), R8(0.4), kDiv0, kUntouched},
+    Case{"mod of a huge double", VarMod, R8(1e19), I8(2), DISP_E_OVERFLOW, kUntouched},
+    Case{"mod of text", VarMod, Str(L"x"), I8(2), DISP_E_TYPEMISMATCH, kUntouched},
+    Case{"7 idiv 2", VarIdiv, I8(7), I8(2), S_OK, "I8:3"},
+    Case{"-7 idiv 2 truncates", VarIdiv, I8(-7), I8(2), S_OK, "I8:-3"},
+    Case{"7.5 idiv 2 rounds first", VarIdiv, R8(7.5), I8(2), S_OK, "I8:4"},
+    Case{"string idiv", VarIdiv, Str(L"9"), Str(L"2"), S_OK, "I8:4"},
+    Case{"min idiv -1 wraps", VarIdiv, I8(kMin), I8(-1), S_OK, "I8:-9223372036854775808"},
+    Case{"idiv by zero", VarIdiv, I8(1), I8(0), kDiv0, kUntouched},
+    Case{"idiv of empty by null", VarIdiv, Empty(), Null(), S_OK, "Null"},
     Case{"2^10", VarPow, I8(2), I8(10), S_OK, "I8:1024"},
     Case{"0^0", VarPow, I8(0), I8(0), S_OK, "I8:1"},
     Case{"2^-1 truncates", VarPow, I8(2), I8(-1), S_OK, "I8:0"},
@@ -238,9 +268,12 @@ INSTANTIATE_TEST_SUITE_P(ModAndPow, BinaryOps, testing::Values(
     Case{"-2^63 fits", VarPow, I8(-2), I8(63), S_OK, "I8:-9223372036854775808"},
     Case{"2^63 is out of range", VarPow, I8(2), I8(63), S_OK, "I8:-9223372036854775808"},
     Case{"10^400 is out of range", VarPow, I8(10), I8(400), S_OK, "I8:-9223372036854775808"},
-    Case{"double base", VarPow, R8(2), I8(2), E_NOTIMPL, kUntouched, Notice("VarPow", 5, 20)},
-    Case{"double exponent", VarPow, I8(2), R8(0.5), E_NOTIMPL, kUntouched, Notice("VarPow", 20, 5)},
-    Case{"string base", VarPow, Str(L"2"), I8(2), E_NOTIMPL, kUntouched, Notice("VarPow", 8, 20)}),
+    Case{"double base", VarPow, R8(2), I8(2), S_OK, "R8:4"},
+    Case{"double exponent", VarPow, I8(4), R8(0.5), S_OK, "R8:2"},
+    Case{"string base", VarPow, Str(L"3"), I8(2), S_OK, "R8:9"},
+    Case{"bool base stays integer", VarPow, Bool(true), I8(3), S_OK, "I8:-1"},
+    Case{"null exponent", VarPow, I8(2), Null(), S_OK, "Null"},
+    Case{"text exponent", VarPow, I8(2), Str(L"x"), DISP_E_TYPEMISMATCH, kUntouched}),
     TestName);
 
 INSTANTIATE_TEST_SUITE_P(Concatenation, BinaryOps, testing::Values(
@@ -265,9 +298,27 @@ INSTANTIATE_TEST_SUITE_P(Logic, BinaryOps, testing::Values(
     Case{"false or false", VarOr, Bool(false), Bool(false), S_OK, "Bool:0"},
     Case{"true xor true", VarXor, Bool(true), Bool(true), S_OK, "Bool:0"},
     Case{"true xor false", VarXor, Bool(true), Bool(false), S_OK, "Bool:-1"},
-    Case{"ints do not and", VarAnd, I8(6), I8(3), E_NOTIMPL, kUntouched, Notice("VarAnd", 20, 20)},
-    Case{"bool or int", VarOr, Bool(true), I8(1), E_NOTIMPL, kUntouched, Notice("VarOr", 11, 20)},
-    Case{"string xor bool", VarXor, Str(L"true"), Bool(true), E_NOTIMPL, kUntouched, Notice("VarXor", 8, 11)}),
+    // Anything but two Booleans is bitwise on 64-bit integers.
+    Case{"10 and 6", VarAnd, I8(10), I8(6), S_OK, "I8:2"},
+    Case{"10 or 6", VarOr, I8(10), I8(6), S_OK, "I8:14"},
+    Case{"10 xor 6", VarXor, I8(10), I8(6), S_OK, "I8:12"},
+    Case{"true and 6", VarAnd, Bool(true), I8(6), S_OK, "I8:6"},
+    Case{"false or 1", VarOr, Bool(false), I8(1), S_OK, "I8:1"},
+    Case{"high bits", VarAnd, I8(kMin), I8(-1), S_OK, "I8:-9223372036854775808"},
+    Case{"double rounds", VarAnd, R8(6.5), I8(7), S_OK, "I8:6"},
+    Case{"numeric text", VarOr, Str(L"8"), I8(1), S_OK, "I8:9"},
+    Case{"empty and 5", VarAnd, Empty(), I8(5), S_OK, "I8:0"},
+    Case{"string xor bool", VarXor, Str(L"true"), Bool(true), DISP_E_TYPEMISMATCH, kUntouched},
+    // Null decides nothing unless the other side already does.
+    Case{"null and false", VarAnd, Null(), Bool(false), S_OK, "Bool:0"},
+    Case{"null and true", VarAnd, Null(), Bool(true), S_OK, "Null"},
+    Case{"true or null", VarOr, Bool(true), Null(), S_OK, "Bool:-1"},
+    Case{"false or null", VarOr, Bool(false), Null(), S_OK, "Null"},
+    Case{"0 and null", VarAnd, I8(0), Null(), S_OK, "I8:0"},
+    Case{"null xor true", VarXor, Null(), Bool(true), S_OK, "Null"},
+    Case{"null and null", VarAnd, Null(), Null(), S_OK, "Null"},
+    Case{"nothing and true", VarAnd, Tagged(VT_DISPATCH), Bool(true), E_NOTIMPL, kUntouched,
+         Notice("VarAnd", 9, 11)}),
     TestName);
 
 TEST(BinaryOps, ConcatenationCountsStoredCharacters) {
@@ -306,9 +357,14 @@ TEST(BinaryOps, NotIsTheComplement) {
     EXPECT_EQ(t.value, "Bool:0");
     Outcome f = RunUnary(VarNot, Bool(false));
     EXPECT_EQ(f.value, "Bool:-1");
-    Outcome i = RunUnary(VarNot, I8(0));
-    EXPECT_EQ(i.hr, E_NOTIMPL);
-    EXPECT_EQ(i.printed, Notice("VarNot", 20));
+    EXPECT_EQ(RunUnary(VarNot, I8(0)).value, "I8:-1");
+    EXPECT_EQ(RunUnary(VarNot, I8(10)).value, "I8:-11");
+    EXPECT_EQ(RunUnary(VarNot, R8(1.5)).value, "I8:-3");
+    EXPECT_EQ(RunUnary(VarNot, Null()).value, "Null");
+    EXPECT_EQ(RunUnary(VarNot, Str(L"x")).hr, DISP_E_TYPEMISMATCH);
+    Outcome o = RunUnary(VarNot, Tagged(VT_DISPATCH));
+    EXPECT_EQ(o.hr, E_NOTIMPL);
+    EXPECT_EQ(o.printed, Notice("VarNot", 9));
 }
 
 // ---- Comparison ----
@@ -361,13 +417,18 @@ INSTANTIATE_TEST_SUITE_P(Lattice, Compare, testing::Values(
     CmpCase{"true vs text -1", Bool(true), Str(L"-1"), VARCMP_EQ},
     CmpCase{"empty vs text", Empty(), Str(L"a"), VARCMP_LT},
     CmpCase{"empty vs 0", Empty(), I8(0), VARCMP_EQ},
-    CmpCase{"true vs -1", Bool(true), I8(-1), E_NOTIMPL,
-            Notice("VariantChangeType", 11, 20) + Notice("VarCmp", 0, 20)},
-    CmpCase{"empty vs empty", Empty(), Empty(), E_NOTIMPL, Notice("VarCmp", 0, 0)},
-    CmpCase{"null vs null", Null(), Null(), E_NOTIMPL, Notice("VarCmp", 1, 1)},
-    CmpCase{"null vs 1", Null(), I8(1), E_NOTIMPL,
-            Notice("VariantChangeType", 1, 20) + Notice("VarCmp", 0, 20)},
-    CmpCase{"date vs date", Date(1), Date(2), E_NOTIMPL, Notice("VarCmp", 7, 7)},
+    CmpCase{"true vs -1", Bool(true), I8(-1), VARCMP_EQ},
+    CmpCase{"false vs 0.5", Bool(false), R8(0.5), VARCMP_LT},
+    CmpCase{"empty vs empty", Empty(), Empty(), VARCMP_EQ},
+    CmpCase{"empty vs empty text", Empty(), Str(L""), VARCMP_EQ},
+    CmpCase{"empty vs -1.5", Empty(), R8(-1.5), VARCMP_GT},
+    CmpCase{"null vs null", Null(), Null(), VARCMP_NULL},
+    CmpCase{"null vs 1", Null(), I8(1), VARCMP_NULL},
+    CmpCase{"text vs null", Str(L"a"), Null(), VARCMP_NULL},
+    CmpCase{"date vs date", Date(1), Date(2), VARCMP_LT},
+    CmpCase{"date vs its serial", Date(43890.5), R8(43890.5), VARCMP_EQ},
+    CmpCase{"date vs integer", Date(43890.5), I8(43890), VARCMP_GT},
+    CmpCase{"date vs text as text", Date(43890), Str(L"2020/02/29"), VARCMP_EQ},
     CmpCase{"nothing vs nothing", Tagged(VT_DISPATCH), Tagged(VT_DISPATCH), E_NOTIMPL,
             Notice("VarCmp", 9, 9)}),
     [](const testing::TestParamInfo<CmpCase>& info) {

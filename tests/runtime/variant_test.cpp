@@ -140,6 +140,8 @@ TEST(Variant, TruthOfValues) {
         {Text(L"TRUE"), true},        {Text(L"fAlSe"), false},
         {_variant_t(3LL), true},      {_variant_t(0LL), false},
         {_variant_t(), false},
+        {Tagged(VT_NULL), false},  // a condition that is Null does not hold
+        {_variant_t(0.5), true},
     };
     for (const Case& c : cases) EXPECT_EQ(static_cast<bool>(c.v), c.truth);
 
@@ -148,7 +150,7 @@ TEST(Variant, TruthOfValues) {
             (void)static_cast<bool>(bad);
             ADD_FAILURE() << "no exception for " << TextOf(bad).size();
         } catch (const _com_error& e) {
-            EXPECT_EQ(e.Error(), E_INVALIDARG);
+            EXPECT_EQ(e.Error(), DISP_E_TYPEMISMATCH);
         }
     }
 }

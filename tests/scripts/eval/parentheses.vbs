@@ -11,11 +11,10 @@ j = i++ + 10
 WScript.Echo i, j
 k = i-- - 1
 WScript.Echo i, k
-WScript.Echo "," - 1
+WScript.Echo "5," - 1
 ' expect: 1 20
 ' expect: -1 14
 ' expect: 25 -3 4 1 2
 ' expect: 2 11
 ' expect: 1 1
-' expect notice: VarSub: Implement here 'variant_arith.cpp' line 1. (vt:8->20)
-' expect:
+' expect: 4
