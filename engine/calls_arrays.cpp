@@ -68,7 +68,7 @@ bool CProcessor::op_array(VARIANT* p) {
     VARIANT* at;
     if (!element(p, top() + 1, &at)) return raise(&CProcessor::clock_throw_invalidindex);
     _variant_t value(*at);
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_value(value);
     return true;
 }
@@ -79,7 +79,7 @@ bool CProcessor::op_array_put(VARIANT* p) {
     if (value == p || !element(p, value, &at)) return raise(&CProcessor::clock_throw_invalidindex);
     VariantCopy(at, follow(value));
     at->wReserved1 = VTX_NONE;
-    pop_from(p - 1);
+    drop_from(p - 1);
     m_s.emplace_back();
     return true;
 }
@@ -157,7 +157,7 @@ bool CProcessor::redim(VARIANT* p, bool preserve_elements) {
     VariantClear(var);
     var->vt = VT_ARRAY | VT_VARIANT;
     var->parray = sa;
-    pop_from(p);
+    drop_from(p);
     m_s.emplace_back();
     return false;
 }

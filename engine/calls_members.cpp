@@ -34,7 +34,7 @@ bool CProcessor::invoke(VARIANT* p, WORD flags) {
         VariantInit(&args[0]);
         VariantCopy(&args[0], value);
     }
-    pop_from(p - 2);
+    drop_from(p - 2);
 
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {args, put ? &named : nullptr, static_cast<UINT>(n), put ? 1u : 0u};
@@ -110,7 +110,7 @@ bool CProcessor::clock_dispatch(word_t& w) {
         return true;
     }
     int inst = INST_op_invoke;
-    if (is_kind(next_word(), &CProcessor::word_coleq)) {
+    if (is_word(next_word(), &CProcessor::word_coleq)) {
         ++m_pc;
         inst = INST_op_invoke_put;
     }
@@ -122,7 +122,7 @@ bool CProcessor::clock_dispatch(word_t& w) {
     // A property read inside a larger expression completes now; a member
     // call that is the whole statement stays open for arguments written
     // without parentheses (obj.Method a, b).
-    if (!is_kind(next_word(), &CProcessor::word_parenL) && pending_insts() > 1) do_left_invoke();
+    if (!is_word(next_word(), &CProcessor::word_parenL) && pending_insts() > 1) do_left_invoke();
     return true;
 }
 
@@ -136,8 +136,8 @@ bool CProcessor::word_dot(word_t& w) {
         // A spaced dot after a call's name is its first argument, taken
         // from the With target: WScript.Echo .Name.
         const word_t& prev = prev_word();
-        if (is_kind(prev, &CProcessor::word_extdisp) || is_kind(prev, &CProcessor::word_env) ||
-            is_kind(prev, &CProcessor::word_func))
+        if (is_word(prev, &CProcessor::word_extdisp) || is_word(prev, &CProcessor::word_env) ||
+            is_word(prev, &CProcessor::word_func))
             chain = false;
     }
     if (chain) {
@@ -153,7 +153,7 @@ bool CProcessor::word_dot(word_t& w) {
 // members all read as Empty. Only the stack entry changes; the variable it
 // came from keeps its value.
 bool CProcessor::word_quesdot(word_t&) {
-    if (!is_kind(prev_word(), &CProcessor::word_parenL) && !do_left_invoke()) return true;
+    if (!is_word(prev_word(), &CProcessor::word_parenL) && !do_left_invoke()) return true;
     VARIANT* top = this->top();
     VARIANT* v = follow(top);
     if (top->wReserved1 == VTX_NONE && (v->vt == VT_EMPTY || (v->vt == VT_DISPATCH && !v->pdispVal))) {

@@ -44,7 +44,7 @@ bool CProcessor::op_call(VARIANT* p) {
         slots[i + 1].Attach(arg);
         slots[i + 1].wReserved1 = VTX_NONE;
     }
-    pop_from(p - 1);
+    drop_from(p - 1);
 
     m_s.emplace_back();
     make_ref(slots[0], top());
@@ -64,7 +64,7 @@ bool CProcessor::word_exit(word_t&) {
     std::vector<_variant_t> values;
     if (i > 0 && m_s[i - 1].wReserved1 == VTX_RETURN) {
         for (size_t j = i; j < m_s.size(); j++) values.emplace_back(*follow(&m_s[j]));
-        pop_from(&m_s[i - 1]);
+        drop_from(&m_s[i - 1]);
     }
     if (m_s.empty() || m_s.back().wReserved1 != VTX_GROUND) return false;
     m_s.pop_back();
@@ -154,7 +154,7 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
 // Not produced: nested runs end on their procedure's end word instead (see
 // operator() above). Kept for the instruction table.
 bool CProcessor::op_exit(VARIANT* p) {
-    pop_from(p);
+    drop_from(p);
     m_mode = &CProcessor::clock_exit;
     --m_pc;
     return false;
@@ -176,7 +176,7 @@ bool CProcessor::op_getref(VARIANT* p) {
     _variant_t object;
     object.vt = VT_DISPATCH;
     object.pdispVal = new CProcessor(*this, f->second.p);
-    pop_from(p);
+    drop_from(p);
     m_s.push_back(std::move(object));
     return true;
 }

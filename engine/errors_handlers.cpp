@@ -17,12 +17,12 @@ using namespace stmt;
 // and a handler of the finished run below it must not take the error.
 static bool leave_call(CProcessor& p) {
     size_t base = procedure_base(p);
-    if (base == npos || base < 2 || kind(p.m_s[base - 2]) != VTX_POFORRETURN) return false;
+    if (base == npos || base < 2 || P::kind_of(p.m_s[base - 2]) != VTX_POFORRETURN) return false;
     CProgram* back = static_cast<CProgram*>(p.m_s[base - 2].byref);
-    if (back == p.m_pp && index_of(p.m_s[base - 1]) + 1 == back->m_code.size()) return false;
-    p.m_pc = index_of(p.m_s[base - 1]);
+    if (back == p.m_pp && P::word_index(p.m_s[base - 1]) + 1 == back->m_code.size()) return false;
+    p.m_pc = P::word_index(p.m_s[base - 1]);
     p.m_pp = static_cast<CProgram*>(p.m_s[base - 2].byref);
-    pop_to(p, base - 2);
+    p.drop_from(base - 2);
     p.m_scope.pop_back();
     p.m_autodim.pop_back();
     p.m_with.pop_back();
@@ -43,7 +43,7 @@ bool CProcessor::onerr_goto0() {
 }
 
 static void pop_statement(CProcessor& p) {
-    while (!p.m_s.empty() && !is_ground(p.m_s.back())) p.m_s.pop_back();
+    while (!p.m_s.empty() && !P::is_ground(p.m_s.back())) p.m_s.pop_back();
 }
 
 // Goes on after the separator that ends the failing statement. A failing
@@ -54,32 +54,32 @@ bool CProcessor::onerr_resumenext() {
     const word_t& first = code[statement_start(code, m_pc - 1)];
     while (m_pc + 1 < code.size() && !is_separator(code[m_pc - 1])) m_pc++;
     m_mode = &CProcessor::clock_;
-    if (is(first, &CProcessor::word_case) || is(first, &CProcessor::word_caseelse)) {
+    if (is_word(first, &CProcessor::word_case) || is_word(first, &CProcessor::word_caseelse)) {
         // A case that fails counts as one that did not match.
         size_t floor = frame_floor(*this);
         for (size_t i = m_s.size(); i-- > floor;) {
-            if (is_marker(m_s[i], &CProcessor::stmt_case) || is_marker(m_s[i], &CProcessor::stmt_caseelse)) {
-                pop_to(*this, i);
-                push_counter(*this, VTX_SKIPTOCASE);
+            if (is_inst(m_s[i], P::INST_stmt_case) || is_inst(m_s[i], P::INST_stmt_caseelse)) {
+                drop_from(i);
+                push_counter(VTX_SKIPTOCASE);
                 m_mode = &CProcessor::clock_skiptocase;
                 return true;
             }
         }
     }
     pop_statement(*this);
-    if (is(first, &CProcessor::word_for) || is(first, &CProcessor::word_foreach)) {
-        push_counter(*this, VTX_SKIPTONEXT);
+    if (is_word(first, &CProcessor::word_for) || is_word(first, &CProcessor::word_foreach)) {
+        push_counter(VTX_SKIPTONEXT);
         m_mode = &CProcessor::clock_skiptonext;
-    } else if (is(first, &CProcessor::word_dowhile) || is(first, &CProcessor::word_dountil)) {
-        push_counter(*this, VTX_SKIPTOLOOP);
+    } else if (is_word(first, &CProcessor::word_dowhile) || is_word(first, &CProcessor::word_dountil)) {
+        push_counter(VTX_SKIPTOLOOP);
         m_mode = &CProcessor::clock_skiptoloop;
-    } else if (is(first, &CProcessor::word_selectcase)) {
+    } else if (is_word(first, &CProcessor::word_selectcase)) {
         // An unmatched select, so that its End Select finds what it removes.
-        push_marker(*this, INST_stmt_selectcase);
+        push_inst(INST_stmt_selectcase);
         m_s.push_back(_variant_t());
-        push_counter(*this, VTX_SKIPTOENDSELECT);
+        push_counter(VTX_SKIPTOENDSELECT);
         m_mode = &CProcessor::clock_skiptoendselect;
-    } else if (is(first, &CProcessor::word_with)) {
+    } else if (is_word(first, &CProcessor::word_with)) {
         m_with.back().push_back(_variant_t());  // End With removes it
     }
     return true;
@@ -89,7 +89,7 @@ bool CProcessor::onerr_resumenext() {
 static size_t find_catch(CProcessor& p, size_t i) {
     const std::vector<word_t>& code = p.m_pp->m_code;
     for (; i < code.size() && !is_end(code[i]); i++)
-        if (is(code[i], &CProcessor::word_onerrorcatch)) return i;
+        if (P::is_word(code[i], &CProcessor::word_onerrorcatch)) return i;
     return npos;
 }
 
@@ -140,7 +140,7 @@ bool CProcessor::word_onerrorcatch(word_t&) {
 // Looking for the handler block; it must be in the same body.
 bool CProcessor::clock_skiptocatch(word_t& w) {
     if (is_end(w)) return stop_not_found(*this);
-    if (is(w, &CProcessor::word_onerrorcatch)) m_mode = &CProcessor::clock_;
+    if (is_word(w, &CProcessor::word_onerrorcatch)) m_mode = &CProcessor::clock_;
     return true;
 }
 
@@ -151,7 +151,7 @@ bool CProcessor::clock_skiptocatch(word_t& w) {
 bool CProcessor::clock_skiptogoto0(word_t& w) {
     if (is_end(w)) {
         m_pc--;
-    } else if (!is(w, &CProcessor::word_onerrorgoto0)) {
+    } else if (!is_word(w, &CProcessor::word_onerrorgoto0)) {
         return true;
     }
     m_onerr.back() = &CProcessor::onerr_goto0;

@@ -15,6 +15,16 @@ void CProcessor::push_kind(VARENUMX kind, void* p) {
     marker.byref = p;
 }
 
+void CProcessor::push_word_index(VARENUMX kind, size_t index) {
+    push_kind(kind, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+}
+
+void CProcessor::push_counter(VARENUMX kind) {
+    VARIANT& counter = push_blank();
+    counter.wReserved1 = static_cast<WORD>(kind);
+    counter.llVal = 1;
+}
+
 void CProcessor::push_ref(VARIANT* target) {
     VARIANT& ref = push_blank();
     ref.vt = VT_BYREF | VT_VARIANT;

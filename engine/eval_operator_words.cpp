@@ -19,9 +19,9 @@ bool postfix_on_top(const CProcessor& p) {
 static bool unary_sign(CProcessor& p) {
     if (p.m_s.back().wReserved1 != VTX_NONE) return !postfix_on_top(p);
     const word_t& prev = p.prev_word();
-    return CProcessor::is_kind(prev, &CProcessor::word_comma) || CProcessor::is_kind(prev, &CProcessor::word_parenL) ||
-           CProcessor::is_kind(prev, &CProcessor::word_to) ||
-           CProcessor::is_kind(prev, &CProcessor::word_step);
+    return CProcessor::is_word(prev, &CProcessor::word_comma) || CProcessor::is_word(prev, &CProcessor::word_parenL) ||
+           CProcessor::is_word(prev, &CProcessor::word_to) ||
+           CProcessor::is_word(prev, &CProcessor::word_step);
 }
 
 bool CProcessor::word_plus(word_t&) {

@@ -44,7 +44,7 @@ bool CProcessor::arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT
         m_err->m_hr = hr;
         return raise(&CProcessor::clock_throw_);
     }
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_value(result);
     return true;
 }
@@ -66,7 +66,7 @@ bool CProcessor::op_slash(VARIANT* p) {
     HRESULT hr = VarDiv(follow(p - 1), r, &result);
     m_err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_value(result);
     return true;
 }
@@ -80,7 +80,7 @@ bool CProcessor::op_backslash(VARIANT* p) {
     HRESULT hr = VarIdiv(follow(p - 1), r, &result);
     m_err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_value(result);
     return true;
 }
@@ -102,7 +102,7 @@ bool CProcessor::unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT)) {
         m_err->m_hr = hr;
         return raise(&CProcessor::clock_throw_);
     }
-    pop_from(p);
+    drop_from(p);
     push_value(result);
     return true;
 }
@@ -128,7 +128,7 @@ bool CProcessor::op_not(VARIANT* p) { return unary(p, VarNot); }
 bool CProcessor::compare(VARIANT* p, bool (*test)(HRESULT)) {
     VARIANT* r = right_of(*this, p);
     HRESULT c = VarCmp(follow(p - 1), r, 0, 0);
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_comparison(*this, c, test);
     return true;
 }
@@ -153,7 +153,7 @@ bool CProcessor::op_lethan(VARIANT* p) {
     VARIANT* l = follow(p - 1);
     HRESULT c = VarCmp(l, r, 0, 0);
     if (c != VARCMP_LT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_comparison(*this, c, [](HRESULT c) { return c == VARCMP_LT || c == VARCMP_EQ; });
     return true;
 }
@@ -163,7 +163,7 @@ bool CProcessor::op_gethan(VARIANT* p) {
     VARIANT* l = follow(p - 1);
     HRESULT c = VarCmp(l, r, 0, 0);
     if (c != VARCMP_GT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_comparison(*this, c, [](HRESULT c) { return c == VARCMP_GT || c == VARCMP_EQ; });
     return true;
 }
@@ -198,14 +198,14 @@ bool strictly_equal(const VARIANT* a, const VARIANT* b) {
 
 bool CProcessor::op_triequal(VARIANT* p) {
     bool b = strictly_equal(follow(p - 1), right_of(*this, p));
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_bool(*this, b);
     return true;
 }
 
 bool CProcessor::op_trineq(VARIANT* p) {
     bool b = !strictly_equal(follow(p - 1), right_of(*this, p));
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_bool(*this, b);
     return true;
 }
@@ -214,7 +214,7 @@ bool CProcessor::op_is(VARIANT* p) {
     VARIANT* l = follow(p - 1);
     VARIANT* r = right_of(*this, p);
     bool b = l->vt == VT_DISPATCH && r->vt == VT_DISPATCH && l->pdispVal == r->pdispVal;
-    pop_from(p - 1);
+    drop_from(p - 1);
     push_bool(*this, b);
     return true;
 }
@@ -226,7 +226,7 @@ bool CProcessor::step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT,
     _variant_t old(*x), one = integer(1), updated;
     fn(x, &one, &updated);
     VariantCopy(x, &updated);
-    pop_from(prefix ? p : p - 1);
+    drop_from(prefix ? p : p - 1);
     push_value(prefix ? updated : old);
     return true;
 }
@@ -275,7 +275,7 @@ bool CProcessor::op_copy(VARIANT* p) {
         for (size_t i = 1; i <= n; i++)
             VariantCopy(p[-static_cast<ptrdiff_t>(i)].pvarVal, &values[n - i]);
     }
-    pop_from(p);
+    drop_from(p);
     return true;
 }
 
@@ -296,6 +296,6 @@ bool CProcessor::append_in_place(VARIANT* amp) {
         text->bstrVal == s->bstrVal)
         return false;
     SysAppendAsCopy(&s->bstrVal, text->bstrVal, SysStringLen(text->bstrVal));
-    pop_from(amp - 2);
+    drop_from(amp - 2);
     return true;
 }

@@ -24,8 +24,8 @@ bool CProcessor::after_operand() const {
     if (is_operand(m_pp->m_code[m_pc - 2])) return true;
     if (m_pc < 3) return false;
     const word_t& dot = m_pp->m_code[m_pc - 3];
-    return is_kind(dot, &CProcessor::word_dot) || is_kind(dot, &CProcessor::word_quesdot) ||
-           is_kind(dot, &CProcessor::word_noop);
+    return is_word(dot, &CProcessor::word_dot) || is_word(dot, &CProcessor::word_quesdot) ||
+           is_word(dot, &CProcessor::word_noop);
 }
 
 bool CProcessor::word_parenL(word_t&) {
@@ -65,8 +65,8 @@ bool CProcessor::word_parenR(word_t&) {
             // The list closes a write target when an assignment follows: as
             // the whole statement's target for "=", always for ":=".
             const word_t& next = next_word();
-            bool assign = is_kind(next, &CProcessor::word_coleq) ||
-                          (is_kind(next, &CProcessor::word_equal) && pending_insts() == 1);
+            bool assign = is_word(next, &CProcessor::word_coleq) ||
+                          (is_word(next, &CProcessor::word_equal) && pending_insts() == 1);
             if (assign) {
                 int put = inst == INST_op_invoke ? INST_op_invoke_put : INST_op_array_put;
                 m->byref = const_cast<inst_t*>(&s_insts[put]);
@@ -87,7 +87,7 @@ bool CProcessor::op_parenL(VARIANT* p) {
 // "a ?? b": the value just before "??" stands unless it is Empty or Nothing;
 // then it is dropped and the right operand takes its place.
 bool CProcessor::word_quesques(word_t&) {
-    if (!is_kind(prev_word(), &CProcessor::word_parenL) && !do_left_invoke()) return true;
+    if (!is_word(prev_word(), &CProcessor::word_parenL) && !do_left_invoke()) return true;
     VARIANT* top = this->top();
     VARIANT* v = follow(top);
     if (top->wReserved1 == VTX_NONE && (v->vt == VT_EMPTY || (v->vt == VT_DISPATCH && !v->pdispVal))) {
@@ -110,11 +110,11 @@ bool CProcessor::clock_shortcircuit(word_t&) {
     size_t depth = 1;
     for (;; ++m_pc) {
         const word_t& w = m_pp->m_code[m_pc];
-        if (is_kind(w, &CProcessor::word_parenL)) {
+        if (is_word(w, &CProcessor::word_parenL)) {
             depth++;
             continue;
         }
-        if (is_kind(w, &CProcessor::word_parenR)) {
+        if (is_word(w, &CProcessor::word_parenR)) {
             if (--depth == 0) break;
             continue;
         }
@@ -122,7 +122,7 @@ bool CProcessor::clock_shortcircuit(word_t&) {
         for (handler_t h : ends)
             if (*w.p == h) end = true;
         if (end && depth == 1) break;
-        if (is_kind(w, &CProcessor::word_exit)) return false;
+        if (is_word(w, &CProcessor::word_exit)) return false;
     }
     m_mode = &CProcessor::clock_;
     return true;

@@ -95,7 +95,7 @@ bool CProcessor::word_colon(word_t&) {
         VARIANT* m = find_marker();
         if (!m) return false;
         if (m->wReserved1 == VTX_GROUND) {
-            pop_from(m + 1);
+            drop_from(m + 1);
             return true;
         }
         if (is_inst(*m, INST_op_call)) {
@@ -126,7 +126,7 @@ bool CProcessor::word_comma(word_t&) {
     VARIANT& top = m_s.back();
     if (is_inst(top, INST_op_invoke) && pending_insts() >= 2) {
         if (!do_left_invoke()) return true;
-    } else if (is_kind(prev_word(), &CProcessor::word_comma) || is_kind(prev_word(), &CProcessor::word_parenL) ||
+    } else if (is_word(prev_word(), &CProcessor::word_comma) || is_word(prev_word(), &CProcessor::word_parenL) ||
                is_inst(top, INST_op_invoke) || is_inst(top, INST_op_call) || is_inst(top, INST_op_copy) ||
                is_inst(top, INST_stmt_return)) {
         _variant_t omitted;

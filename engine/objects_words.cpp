@@ -19,10 +19,7 @@ VARIANT* deref(VARIANT* v) {
 
 // "new": a marker that makes an object of the class or procedure after it.
 bool CProcessor::word_new(word_t&) {
-    _variant_t marker;
-    marker.wReserved1 = VTX_INST;
-    marker.byref = const_cast<inst_t*>(&s_insts[INST_stmt_new]);
-    m_s.push_back(std::move(marker));
+    push_inst(INST_stmt_new);
     return true;
 }
 

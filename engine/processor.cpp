@@ -291,7 +291,7 @@ HRESULT CProcessor::operator()() {
         m_mode = &CProcessor::clock_;
         return S_OK;
     }
-    if (is_kind(m_pp->m_code[m_pc], &CProcessor::word_exit)) return S_OK;
+    if (is_word(m_pp->m_code[m_pc], &CProcessor::word_exit)) return S_OK;
     if (m_scope.size() == m_scope.capacity()) {
         stop_record(4, L"Memory over");
     } else if (m_s.size() == m_s.capacity()) {
@@ -318,10 +318,10 @@ void CProcessor::bind(CProgram* pp) {
     std::vector<word_t>& code = pp->m_code;
     for (size_t i = 0; i < code.size(); i++) {
         word_t& w = code[i];
-        if (!is_kind(w, &CProcessor::word_)) continue;
+        if (!is_word(w, &CProcessor::word_)) continue;
         LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
-        if (i >= 1 && is_kind(code[i - 1], &CProcessor::word_dot)) {
-            if (i < 2 || !is_kind(code[i - 2], &CProcessor::word_ext)) continue;
+        if (i >= 1 && is_word(code[i - 1], &CProcessor::word_dot)) {
+            if (i < 2 || !is_word(code[i - 2], &CProcessor::word_ext)) continue;
             IDispatch* host = follow(&code[i - 2].v)->pdispVal;
             DISPID id;
             if (follow(&code[i - 2].v)->vt != VT_DISPATCH || !host ||

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <unordered_map>
@@ -89,6 +90,17 @@ public:
     typedef std::vector<_variant_t> dims_t;
     typedef std::map<istring, _variant_t> autodims_t;
 
+    // Registers a processor for as long as it exists (see is_live).
+    struct live_token {
+        unsigned long long serial;
+        explicit live_token(const CProcessor* p) : serial(register_live(p)), owner(p) {}
+        ~live_token() { unregister_live(owner); }
+        live_token(const live_token&) = delete;
+        live_token& operator=(const live_token&) = delete;
+        const CProcessor* owner;
+    };
+
+    // ---- state ----
     CProcessor* m_parent;
     CExtension* m_ext;
     _disp_ptr_t m_env;
@@ -111,20 +123,16 @@ public:
     _variant_t* m_pvDispatching;
     CProgram* m_pfDispatching;
     CProgram* m_ppDispatching;
+    size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
+    unsigned m_tick = 0;  // words left until the run limit is next looked at
+    live_token m_live{this};          // registered while the processor exists
+    _disp_ptr_t m_keep;               // a procedure object keeps the instance it runs on
+    // The program-level entry of each undeclared-name word met at program
+    // level (entries of that map never move or go away).
+    std::unordered_map<const word_t*, _variant_t*> m_autocache;
+    std::vector<_variant_t*> m_autovec;  // the same for words of m_p0, by index
 
-    // One enumerator per line of instructions.h, in its order.
-    enum {
-#define INSTRUCTION(member, priority) INST_##member,
-#include "instructions.h"
-#undef INSTRUCTION
-        INST_COUNT
-    };
-
-    static const std::map<istring, mode_t> s_words;
-    static const inst_t s_insts[INST_COUNT];
-    static const priority_t s_priorities[INST_COUNT + 1];  // by INST_, then a null end
-    static IDispatch& s_oNull;
-
+    // ---- construction, running, and the script's objects seen from outside ----
     // A host's processor.
     CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_t size);
     // A child processor: class instance, procedure object or closure.
@@ -135,6 +143,7 @@ public:
 
     HRESULT operator()();
     HRESULT operator()(CProgram& prog, VARIANT* args, int argn);
+    void bind(CProgram* pp);
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG AddRef() override;
@@ -145,11 +154,58 @@ public:
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
+    // ---- value stack: entries of m_s, told apart by their kind (VARENUMX) ----
+    static WORD kind_of(const VARIANT& e) { return e.wReserved1; }
+    static bool is_ground(const VARIANT& e) { return e.wReserved1 == VTX_GROUND; }
+    static bool is_inst(const VARIANT& e, int i) {
+        return e.wReserved1 == VTX_INST && e.byref == static_cast<const void*>(&s_insts[i]);
+    }
+    static size_t inst_index(const VARIANT& e) {
+        return static_cast<size_t>(static_cast<const inst_t*>(e.byref) - s_insts);
+    }
+    // Word indexes (loop heads, return addresses) ride in byref.
+    static size_t word_index(const VARIANT& e) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(e.byref)); }
+    // Every operand is followed through one variable reference before use.
+    static VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
+    // A new Empty entry on top of m_s, for the caller to fill in place.
+    // (Filling a local and moving it in makes each push wait for the
+    // half-written local to reach memory before it can be read whole.)
+    VARIANT& push_blank() {
+        m_s.emplace_back();
+        return m_s.back();
+    }
+    void push_inst(int i);                         // the marker of instruction i
+    void push_kind(VARENUMX kind, void* p);        // an entry of kind with p in byref
+    void push_word_index(VARENUMX kind, size_t index);
+    void push_ground() { push_blank().wReserved1 = VTX_GROUND; }
+    void push_counter(VARENUMX kind);              // a skip counter at depth 1, in llVal
+    void push_ref(VARIANT* target);                // a reference to a variable
+    void push_value(VARIANT& v);                   // takes the bits of v, clearing any marker kind
+    VARIANT* top() { return &m_s.back(); }
+    VARIANT* base() { return m_s.data(); }
+    size_t stack_index(const VARIANT* e) const { return static_cast<size_t>(e - static_cast<const VARIANT*>(m_s.data())); }
+    // Removes the entry at index (or e) and every entry above it.
+    void drop_from(size_t index) {
+        if (m_s.size() > index) m_s.erase(m_s.begin() + index, m_s.end());
+    }
+    void drop_from(VARIANT* e) { m_s.erase(m_s.begin() + (e - base()), m_s.end()); }
+    VARIANT* find_marker();                // topmost instruction or ground marker
+    size_t pending_insts();                // instruction markers above the ground marker
+
+    // ---- clock and words: one word per tick, through the mode m_mode ----
+    static const std::map<istring, mode_t> s_words;
     static const handler_t* map_word(const istring& s);
-    static const inst_t* inst(int index) { return &s_insts[index]; }
-    void bind(CProgram* pp);
-    bool do_left_invoke();
-    bool do_left_op(inst_t op);
+    // Words are told apart by their entry of s_words (see engine/README.md).
+    static bool is_word(const word_t& w, handler_t h) { return w.p && *w.p == h; }
+    const word_t& prev_word() const { return m_pp->m_code[m_pc >= 2 ? m_pc - 2 : 0]; }
+    const word_t& next_word() const { return m_pp->m_code[m_pc]; }
+    static bool is_operand(const word_t& w);  // a word that ends an operand
+    bool after_operand() const;               // the word before the current one ends an operand
+
+    bool clock_(word_t& w);
+    bool clock_dispatch(word_t& w);
+    bool clock_shortcircuit(word_t& w);
+    bool clock_exit(word_t& w);
 
     // Word handlers.
     bool word_(word_t& w);
@@ -236,17 +292,9 @@ public:
     bool word_env(word_t& w);
     bool word_DUMP(word_t& w);
 
-    // Instructions: each gets the address of its own marker in m_s and
-    // returns false to stop the reduction it runs in (see engine/README.md).
-#define INSTRUCTION(member, priority) bool member(VARIANT* p);
-#include "instructions.h"
-#undef INSTRUCTION
-    bool append_in_place(VARIANT* amp);
-
-    // Clock modes.
-    bool clock_(word_t& w);
-    bool clock_dispatch(word_t& w);
-    bool clock_shortcircuit(word_t& w);
+    // ---- skipping: modes that pass over a block's words up to the word they look for ----
+    struct skip_rule;
+    bool skip(word_t& w, const skip_rule& rule);
     bool clock_skiptoelse(word_t& w);
     bool clock_skiptoendif(word_t& w);
     bool clock_skiptocase(word_t& w);
@@ -255,7 +303,50 @@ public:
     bool clock_skiptonext(word_t& w);
     bool clock_skiptocatch(word_t& w);
     bool clock_skiptogoto0(word_t& w);
-    bool clock_exit(word_t& w);
+
+    // ---- evaluation: instruction markers, run by priority ----
+    // One enumerator per line of instructions.h, in its order.
+    enum {
+#define INSTRUCTION(member, priority) INST_##member,
+#include "instructions.h"
+#undef INSTRUCTION
+        INST_COUNT
+    };
+    static const inst_t s_insts[INST_COUNT];
+    static const priority_t s_priorities[INST_COUNT + 1];  // by INST_, then a null end
+    static const inst_t* inst(int index) { return &s_insts[index]; }
+    bool run_inst(VARIANT* p) { return (this->*(*static_cast<const inst_t*>(p->byref)))(p); }
+
+    // Instructions: each gets the address of its own marker in m_s and
+    // returns false to stop the reduction it runs in (see engine/README.md).
+#define INSTRUCTION(member, priority) bool member(VARIANT* p);
+#include "instructions.h"
+#undef INSTRUCTION
+    bool append_in_place(VARIANT* amp);
+
+    bool reduce_to(size_t priority);       // do_left_op by priority
+    bool do_left_op(inst_t op);
+    static size_t priority_of(size_t inst);
+    static size_t priority_of(inst_t op);
+    bool binary(int inst);                 // the shared body of binary operator words
+    bool reduce_list();                    // "," and the end of a call statement's argument
+    bool arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
+    bool compare(VARIANT* p, bool (*test)(HRESULT));
+    bool unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT));
+    bool step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
+    _variant_t*& autocache_entry(const word_t& w);
+
+    // ---- calls: members, array elements, procedures ----
+    bool do_left_invoke();
+    bool invoke(VARIANT* p, WORD flags);
+    bool element(VARIANT* p, VARIANT* last, VARIANT** out);
+    bool redim(VARIANT* p, bool preserve);
+    bool find_member(const istring& name, bool any_scope, DISPID* id);
+    CProgram* find_procedure(const istring& name, bool any_scope);
+    HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
+
+    // ---- errors: error modes, the handlers of On Error, the error record ----
+    bool raise(mode_t mode) { m_mode = mode; --m_pc; return false; }
     bool clock_throw_(word_t& w);
     bool clock_throw_invalidcopy(word_t& w);
     bool clock_throw_toomanyarg(word_t& w);
@@ -268,95 +359,29 @@ public:
     bool clock_throw_unknownname(word_t& w);
     bool clock_throw_noobject(word_t& w);
     bool clock_throw_nomember(word_t& w);
+    // A statement that finds no frame or operand it can use ends the run ("Runtime error").
+    bool clock_throw_statement(word_t& w);
 
     // Error handlers, one per call frame on m_onerr.
     bool onerr_goto0();
     bool onerr_resumenext();
     bool onerr_gotocatch();
-
-    // ---- helpers: each engineer adds their own below, in their own section ----
-
-    // evaluator: value-stack access, markers and word kinds
-    static VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
-    static bool is_inst(const VARIANT& e, int i) {
-        return e.wReserved1 == VTX_INST && e.byref == static_cast<const void*>(&s_insts[i]);
-    }
-    static size_t inst_index(const VARIANT& e) {
-        return static_cast<size_t>(static_cast<const inst_t*>(e.byref) - s_insts);
-    }
-    static bool is_kind(const word_t& w, handler_t h) { return *w.p == h; }
-    bool run_inst(VARIANT* p) { return (this->*(*static_cast<const inst_t*>(p->byref)))(p); }
-    void push_inst(int i);
-    void push_kind(VARENUMX kind, void* p);
-    void push_ref(VARIANT* target);
-    void push_value(VARIANT& v);
-    // A new Empty entry on top of m_s, for the caller to fill in place.
-    // (Filling a local and moving it in makes each push wait for the
-    // half-written local to reach memory before it can be read whole.)
-    VARIANT& push_blank() {
-        m_s.emplace_back();
-        return m_s.back();
-    }           // takes the bits of v, clearing any marker kind
-    VARIANT* top() { return &m_s.back(); }
-    VARIANT* base() { return m_s.data(); }
-    void pop_from(VARIANT* p) { m_s.erase(m_s.begin() + (p - base()), m_s.end()); }
-    VARIANT* find_marker();                // topmost instruction or ground marker
-    size_t pending_insts();                // instruction markers above the ground marker
-    bool raise(mode_t mode) { m_mode = mode; --m_pc; return false; }
-    const word_t& prev_word() const { return m_pp->m_code[m_pc >= 2 ? m_pc - 2 : 0]; }
-    const word_t& next_word() const { return m_pp->m_code[m_pc]; }
-    static bool is_operand(const word_t& w);  // a word that ends an operand
-    bool after_operand() const;               // the word before the current one ends an operand
-    bool reduce_to(size_t priority);       // do_left_op by priority
-    static size_t priority_of(size_t inst);
-    static size_t priority_of(inst_t op);
-    bool binary(int inst);                 // the shared body of binary operator words
-    bool reduce_list();                    // "," and the end of a call statement's argument
-    bool arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
-    bool compare(VARIANT* p, bool (*test)(HRESULT));
-    bool unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT));
-    bool step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
-    bool invoke(VARIANT* p, WORD flags);
-    bool element(VARIANT* p, VARIANT* last, VARIANT** out);
-    bool redim(VARIANT* p, bool preserve);
     void stop_record(int scode, const wchar_t* message, bool keep = false);
-    void release_values();
-    void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
-    void grow_stacks();
-    static void note_instance_made();  // counts instances made while releasing
-    static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
-    size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
-    unsigned m_tick = 0;  // words left until the run limit is next looked at
 
-    // objects: script objects, their members and their lifetime
-    struct live_token {
-        unsigned long long serial;
-        explicit live_token(const CProcessor* p) : serial(register_live(p)), owner(p) {}
-        ~live_token() { unregister_live(owner); }
-        live_token(const live_token&) = delete;
-        live_token& operator=(const live_token&) = delete;
-        const CProcessor* owner;
-    };
-    live_token m_live{this};          // registered while the processor exists
-    _disp_ptr_t m_keep;               // a procedure object keeps the instance it runs on
+    // ---- objects: script objects and their lifetime ----
+    static IDispatch& s_oNull;
     static unsigned long long register_live(const CProcessor* p);
     static void unregister_live(const CProcessor* p);
     static bool is_live(const CProcessor* p, unsigned long long serial);
     CProcessor* runner();
-    bool find_member(const istring& name, bool any_scope, DISPID* id);
-    CProgram* find_procedure(const istring& name, bool any_scope);
-    HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
+    static void note_instance_made();  // counts instances made while releasing
+    static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
     void dump();
 
-    // statements and error handling
-    // A statement that finds no frame or operand it can use ends the run ("Runtime error").
-    bool clock_throw_statement(word_t& w);
-
-    // evaluator: the program-level entry of each undeclared-name word met at
-    // program level (entries of that map never move or go away)
-    std::unordered_map<const word_t*, _variant_t*> m_autocache;
-    std::vector<_variant_t*> m_autovec;  // the same for words of m_p0, by index
-    _variant_t*& autocache_entry(const word_t& w);
+    // ---- stacks: their room, given once ----
+    void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
+    void grow_stacks();
+    void release_values();
 };
 
 // The shared null object that "?." substitutes for Empty and Nothing:

@@ -1,13 +1,12 @@
-// What the statement and error-handling code shares: the kinds of value-stack
-// entries that block statements leave behind, the kinds of words, and the
-// line structure that one-line Ifs and the skip modes depend on.
+// What the statement and error-handling code shares: finding the frame a
+// statement works in, stopping, the kinds of words, and the line structure
+// that one-line Ifs and the skip modes depend on.
 //
 // A block statement keeps its state on the value stack m_s; nothing is
 // linked at compile time. So every lookup below walks the stack or the word
 // list and stops at a frame boundary: the bottom of the stack or the base of
 // the running procedure (a ground entry sitting on a VTX_PCFORRETURN entry).
 #pragma once
-#include <cstdint>
 #include <vector>
 #include "processor.h"
 
@@ -16,31 +15,10 @@ namespace stmt {
 typedef CProcessor P;
 constexpr size_t npos = static_cast<size_t>(-1);
 
-// ---- value-stack entries ----
-
-inline WORD kind(const VARIANT& v) { return v.wReserved1; }
-inline bool is_ground(const VARIANT& v) { return kind(v) == VTX_GROUND; }
-inline bool is_marker(const VARIANT& v, inst_t m) {
-    return kind(v) == VTX_INST && *static_cast<const inst_t*>(v.byref) == m;
-}
-// Every operand is followed through one variable reference before use.
-inline VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
-
-// Word indexes ride in byref; skip counters keep their depth in llVal.
-inline size_t index_of(const VARIANT& v) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(v.byref)); }
-
-void push_marker(P& p, int index);
-void push_index(P& p, VARENUMX k, size_t index);
-void push_ground(P& p);
-void push_counter(P& p, VARENUMX k);  // a skip counter at depth 1
-// A plain value: a copy of what v holds (through a reference), no marker kind.
-void push_copy(P& p, VARIANT* v);
-inline void pop_to(P& p, size_t size) {
-    if (p.m_s.size() > size) p.m_s.erase(p.m_s.begin() + size, p.m_s.end());
-}
-inline size_t index_in(P& p, const VARIANT* e) {
-    return static_cast<size_t>(e - static_cast<const VARIANT*>(p.m_s.data()));
-}
+// ---- frames ----
+//
+// The value-stack helpers are CProcessor's (processor.h); these find the
+// frame a statement works in.
 
 // The lowest stack index a statement may reach: just above the running
 // procedure's base ground, or above the run's own ground (index 0) in the
@@ -48,8 +26,6 @@ inline size_t index_in(P& p, const VARIANT* e) {
 size_t frame_floor(P& p);
 // Index of the running procedure's base ground, or npos in the main program.
 size_t procedure_base(P& p);
-// Index of the topmost marker of instruction m at or above the frame floor, or npos.
-size_t find_inst(P& p, inst_t m);
 
 // ---- stopping ----
 
@@ -78,12 +54,11 @@ bool walk_unwinding(P& p, size_t from, size_t target);
 
 // ---- words ----
 
-inline bool is(const word_t& w, handler_t h) { return w.p && *w.p == h; }
 bool is_line_feed(const word_t& w);
 bool is_colon(const word_t& w);  // the ":" word itself
 bool is_then(const word_t& w);
-inline bool is_separator(const word_t& w) { return is(w, &P::word_colon); }
-inline bool is_end(const word_t& w) { return is(w, &P::word_exit); }
+inline bool is_separator(const word_t& w) { return P::is_word(w, &P::word_colon); }
+inline bool is_end(const word_t& w) { return P::is_word(w, &P::word_exit); }
 bool is_block_start(const word_t& w);  // do while, while, do until, for, for each, select case, with
 bool is_block_end(const word_t& w);    // loop, wend, next, end select, end with
 

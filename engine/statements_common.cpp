@@ -3,48 +3,15 @@
 
 namespace stmt {
 
-void push_marker(P& p, int index) {
-    VARIANT& e = p.push_blank();
-    e.wReserved1 = VTX_INST;
-    e.byref = const_cast<inst_t*>(P::inst(index));
-}
-
-void push_index(P& p, VARENUMX k, size_t index) {
-    VARIANT& e = p.push_blank();
-    e.wReserved1 = k;
-    e.byref = reinterpret_cast<void*>(static_cast<uintptr_t>(index));
-}
-
-void push_ground(P& p) { p.push_blank().wReserved1 = VTX_GROUND; }
-
-void push_counter(P& p, VARENUMX k) {
-    VARIANT& e = p.push_blank();
-    e.wReserved1 = k;
-    e.llVal = 1;
-}
-
-void push_copy(P& p, VARIANT* v) {
-    _variant_t e(*follow(v));
-    e.wReserved1 = VTX_NONE;
-    p.m_s.push_back(std::move(e));
-}
-
 size_t procedure_base(P& p) {
     for (size_t i = p.m_s.size(); i-- > 1;)
-        if (is_ground(p.m_s[i]) && kind(p.m_s[i - 1]) == VTX_PCFORRETURN) return i;
+        if (P::is_ground(p.m_s[i]) && P::kind_of(p.m_s[i - 1]) == VTX_PCFORRETURN) return i;
     return npos;
 }
 
 size_t frame_floor(P& p) {
     size_t base = procedure_base(p);
     return base == npos ? 1 : base + 1;
-}
-
-size_t find_inst(P& p, inst_t m) {
-    size_t floor = frame_floor(p);
-    for (size_t i = p.m_s.size(); i-- > floor;)
-        if (is_marker(p.m_s[i], m)) return i;
-    return npos;
 }
 
 // The three separators share one handler; their table entries tell them apart.
@@ -62,13 +29,13 @@ bool is_then(const word_t& w) {
 }
 
 bool is_block_start(const word_t& w) {
-    return is(w, &P::word_dowhile) || is(w, &P::word_dountil) || is(w, &P::word_for) ||
-           is(w, &P::word_foreach) || is(w, &P::word_selectcase) || is(w, &P::word_with);
+    return P::is_word(w, &P::word_dowhile) || P::is_word(w, &P::word_dountil) || P::is_word(w, &P::word_for) ||
+           P::is_word(w, &P::word_foreach) || P::is_word(w, &P::word_selectcase) || P::is_word(w, &P::word_with);
 }
 
 bool is_block_end(const word_t& w) {
-    return is(w, &P::word_loop) || is(w, &P::word_next) || is(w, &P::word_endselect) ||
-           is(w, &P::word_endwith);
+    return P::is_word(w, &P::word_loop) || P::is_word(w, &P::word_next) || P::is_word(w, &P::word_endselect) ||
+           P::is_word(w, &P::word_endwith);
 }
 
 size_t statement_start(const std::vector<word_t>& code, size_t i) {
@@ -110,9 +77,9 @@ size_t one_line_false_target(const std::vector<word_t>& code, size_t t) {
     for (size_t i = t + 1; i < code.size(); i++) {
         const word_t& w = code[i];
         if (is_line_feed(w) || is_end(w)) return i;
-        if (is(w, &P::word_if)) {
+        if (P::is_word(w, &P::word_if)) {
             nested++;
-        } else if (is(w, &P::word_else)) {
+        } else if (P::is_word(w, &P::word_else)) {
             if (nested == 0) return i + 1;
             nested--;
         }

@@ -12,7 +12,7 @@
 using namespace stmt;
 
 bool CProcessor::word_for(word_t&) {
-    push_marker(*this, INST_stmt_for);
+    push_inst(INST_stmt_for);
     return true;
 }
 
@@ -21,12 +21,12 @@ bool CProcessor::word_for(word_t&) {
 static bool reduce_to_for(CProcessor& p) {
     for (;;) {
         size_t i = p.m_s.size();
-        while (i > 0 && kind(p.m_s[i - 1]) != VTX_INST && !is_ground(p.m_s[i - 1])) i--;
-        if (i == 0 || is_ground(p.m_s[i - 1])) return fail(p), true;  // outside a For header
+        while (i > 0 && P::kind_of(p.m_s[i - 1]) != VTX_INST && !P::is_ground(p.m_s[i - 1])) i--;
+        if (i == 0 || P::is_ground(p.m_s[i - 1])) return fail(p), true;  // outside a For header
         VARIANT* m = &p.m_s[i - 1];
-        if (is_marker(*m, &CProcessor::stmt_for)) return true;
+        if (P::is_inst(*m, P::INST_stmt_for)) return true;
         inst_t op = *static_cast<const inst_t*>(m->byref);
-        if (is_marker(*m, &CProcessor::op_call)) {
+        if (P::is_inst(*m, P::INST_op_call)) {
             // The call returns to this word, which then finishes the reduction.
             p.m_pc--;
             if (!(p.*op)(m)) p.m_pc++;
@@ -47,7 +47,7 @@ struct number {
     long long i = 0;
     double d = 0;
     explicit number(VARIANT* v) {
-        v = follow(v);
+        v = P::follow(v);
         switch (v->vt) {
         case VT_EMPTY: break;
         case VT_I8: case VT_I4: i = v->llVal; break;
@@ -81,13 +81,13 @@ static bool loop_goes_on(VARIANT* var, VARIANT* limit, VARIANT* step, bool& ok) 
 }
 
 static bool skip_to_next(CProcessor& p) {
-    push_counter(p, VTX_SKIPTONEXT);
+    p.push_counter(VTX_SKIPTONEXT);
     p.m_mode = &CProcessor::clock_skiptonext;
     return false;
 }
 
 bool CProcessor::stmt_for(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     size_t above = m_s.size() - at - 1;
     if (above == 2) m_s.push_back(_variant_t(1LL));
     else if (above != 3) return fail(*this);  // For without To, or a stray value
@@ -102,37 +102,37 @@ bool CProcessor::stmt_for(VARIANT* p) {
     bool goes_on = loop_goes_on(&m_s[at + 1], &m_s[at + 2], &m_s[at + 3], ok);
     if (!ok) return fail(*this);
     if (!goes_on) {
-        pop_to(*this, at);
+        drop_from(at);
         return skip_to_next(*this);
     }
-    push_marker(*this, INST_op_step);
-    push_index(*this, VTX_PCFORNEXT, m_pc - 1);
-    push_ground(*this);
+    push_inst(INST_op_step);
+    push_word_index(VTX_PCFORNEXT, m_pc - 1);
+    push_ground();
     return false;
 }
 
 // Adds the step to the variable and moves past the For line's separator, so
 // that the loop test which follows in the same reduction restarts the body.
 bool CProcessor::op_step(VARIANT* p) {
-    size_t at = index_in(*this, p);
-    if (at < 4 || !is_marker(m_s[at - 4], &CProcessor::stmt_for)) return fail(*this);
+    size_t at = stack_index(p);
+    if (at < 4 || !is_inst(m_s[at - 4], P::INST_stmt_for)) return fail(*this);
     VARIANT* var = follow(&m_s[at - 3]);
     _variant_t sum;
     if (VarAdd(var, &m_s[at - 1], &sum) < 0) return fail(*this);
     VariantCopy(var, &sum);
-    if (kind(m_s.back()) != VTX_PCFORNEXT) return fail(*this);
-    m_pc = index_of(m_s.back()) + 1;
-    pop_to(*this, at);
+    if (kind_of(m_s.back()) != VTX_PCFORNEXT) return fail(*this);
+    m_pc = word_index(m_s.back()) + 1;
+    drop_from(at);
     return true;
 }
 
 bool CProcessor::word_foreach(word_t&) {
-    push_marker(*this, INST_stmt_foreach);
+    push_inst(INST_stmt_foreach);
     return true;
 }
 
 bool CProcessor::word_in(word_t&) {
-    push_marker(*this, INST_stmt_in);
+    push_inst(INST_stmt_in);
     return true;
 }
 
@@ -180,8 +180,8 @@ private:
 // a collection built by the expression (a literal, a call's result) would
 // otherwise be gone after this statement.
 bool CProcessor::stmt_in(VARIANT* p) {
-    size_t at = index_in(*this, p);
-    if (at < 2 || at + 2 != m_s.size() || !is_marker(m_s[at - 2], &CProcessor::stmt_foreach)) return fail(*this);
+    size_t at = stack_index(p);
+    if (at < 2 || at + 2 != m_s.size() || !is_inst(m_s[at - 2], P::INST_stmt_foreach)) return fail(*this);
     _variant_t collection(*follow(&m_s[at + 1]));
     collection.wReserved1 = VTX_NONE;
     if (collection.vt != VT_DISPATCH || !collection.pdispVal) {
@@ -201,18 +201,18 @@ bool CProcessor::stmt_in(VARIANT* p) {
         enumerator.vt = VT_DISPATCH;
         enumerator.pdispVal = holder;
     }
-    pop_to(*this, at);
+    drop_from(at);
     m_s.push_back(std::move(collection));
     enumerator.wReserved1 = VTX_NONE;
     m_s.push_back(std::move(enumerator));
-    push_index(*this, VTX_PCFORNEXT, m_pc - 1);
+    push_word_index(VTX_PCFORNEXT, m_pc - 1);
     return true;
 }
 
 // Fetches the next element into the loop variable.
 bool CProcessor::stmt_foreach(VARIANT* p) {
-    size_t at = index_in(*this, p);
-    if (at + 5 != m_s.size() || kind(m_s[at + 4]) != VTX_PCFORNEXT) return fail(*this);
+    size_t at = stack_index(p);
+    if (at + 5 != m_s.size() || kind_of(m_s[at + 4]) != VTX_PCFORNEXT) return fail(*this);
     _enum_ptr_t items(m_s[at + 3]);
     if (!items) throw _com_error(E_NOINTERFACE);
     _variant_t item;
@@ -223,29 +223,29 @@ bool CProcessor::stmt_foreach(VARIANT* p) {
         if (var == &m_s[at + 1]) return fail(*this);  // the loop variable is no variable
         VariantCopy(var, &item);
         var->wReserved1 = VTX_NONE;
-        push_ground(*this);
+        push_ground();
         return false;
     }
-    pop_to(*this, at);
+    drop_from(at);
     return skip_to_next(*this);
 }
 
 bool CProcessor::word_next(word_t&) {
-    push_marker(*this, INST_stmt_next);
+    push_inst(INST_stmt_next);
     return true;
 }
 
 // A ground entry on a VTX_PCFORNEXT entry is the base of a For or For Each body.
 static bool in_for_body(CProcessor& p, size_t ground) {
-    return ground >= 1 && is_ground(p.m_s[ground]) && kind(p.m_s[ground - 1]) == VTX_PCFORNEXT;
+    return ground >= 1 && P::is_ground(p.m_s[ground]) && P::kind_of(p.m_s[ground - 1]) == VTX_PCFORNEXT;
 }
 
 bool CProcessor::stmt_next(VARIANT* p) {
-    size_t at = index_in(*this, p);
-    pop_to(*this, at);
+    size_t at = stack_index(p);
+    drop_from(at);
     if (m_s.empty() || !in_for_body(*this, m_s.size() - 1)) return fail(*this);  // Next without For
     m_s.pop_back();
-    m_pc = index_of(m_s.back());
+    m_pc = word_index(m_s.back());
     return true;
 }
 
@@ -255,8 +255,8 @@ bool CProcessor::word_exitfor(word_t&) {
     for (size_t i = m_s.size(); i-- > floor;) {
         if (!in_for_body(*this, i)) continue;
         for (size_t j = i - 1; j-- > floor;) {
-            if (is_marker(m_s[j], &CProcessor::stmt_for) || is_marker(m_s[j], &CProcessor::stmt_foreach)) {
-                pop_to(*this, j);
+            if (is_inst(m_s[j], P::INST_stmt_for) || is_inst(m_s[j], P::INST_stmt_foreach)) {
+                drop_from(j);
                 skip_to_next(*this);
                 return true;
             }
@@ -264,25 +264,4 @@ bool CProcessor::word_exitfor(word_t&) {
         break;
     }
     return fail(*this), true;  // Exit For outside a For loop
-}
-
-// Looking for the Next of a loop that ends or is left; a variable name
-// written after that Next is passed over too.
-bool CProcessor::clock_skiptonext(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1)) m_pc = line_end(m_pp->m_code, m_pc - 1);
-    } else if (is(w, &CProcessor::word_for) || is(w, &CProcessor::word_foreach)) {
-        depth.llVal++;
-    } else if (is(w, &CProcessor::word_next)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-            if (m_pc < m_pp->m_code.size() && !is_separator(m_pp->m_code[m_pc]) && !is_end(m_pp->m_code[m_pc]))
-                m_pc++;
-        }
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
-    }
-    return true;
 }

@@ -10,15 +10,15 @@
 using namespace stmt;
 
 bool CProcessor::word_if(word_t&) {
-    push_marker(*this, INST_stmt_if);
+    push_inst(INST_stmt_if);
     return true;
 }
 
 // Reduced by the "then" (or the separator) that ends the header.
 bool CProcessor::stmt_if(VARIANT* p) {
-    if (index_in(*this, p) + 1 >= m_s.size()) return fail(*this);  // If without a condition
+    if (stack_index(p) + 1 >= m_s.size()) return fail(*this);  // If without a condition
     bool taken = static_cast<bool>(*reinterpret_cast<_variant_t*>(follow(p + 1)));
-    pop_to(*this, index_in(*this, p));
+    drop_from(stack_index(p));
     const std::vector<word_t>& code = m_pp->m_code;
     size_t then = m_pc - 1;
     if (is_then(code[then]) && starts_statement(code, then + 1)) {
@@ -26,7 +26,7 @@ bool CProcessor::stmt_if(VARIANT* p) {
         return true;
     }
     if (!taken) {
-        push_counter(*this, VTX_SKIPTOELSE);
+        push_counter(VTX_SKIPTOELSE);
         m_mode = &CProcessor::clock_skiptoelse;
         return false;
     }
@@ -46,60 +46,15 @@ bool CProcessor::word_else(word_t& w) {
         m_pc = line_end(code, at);
         return true;
     }
-    push_counter(*this, VTX_SKIPTOENDIF);
+    push_counter(VTX_SKIPTOENDIF);
     m_mode = &CProcessor::clock_skiptoendif;
     return true;
 }
 
 bool CProcessor::word_elseif(word_t&) {
-    push_counter(*this, VTX_SKIPTOENDIF);
+    push_counter(VTX_SKIPTOENDIF);
     m_mode = &CProcessor::clock_skiptoendif;
     return true;
 }
 
 bool CProcessor::word_endif(word_t&) { return true; }
-
-// Looking for the Else, ElseIf or End If of a false condition.
-bool CProcessor::clock_skiptoelse(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1))
-            m_pc = line_end(m_pp->m_code, m_pc - 1);
-        else
-            depth.llVal++;
-    } else if (is(w, &CProcessor::word_endif)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-        }
-    } else if (depth.llVal == 1 && is(w, &CProcessor::word_else)) {
-        m_s.pop_back();
-        m_mode = &CProcessor::clock_;
-    } else if (depth.llVal == 1 && is(w, &CProcessor::word_elseif)) {
-        m_s.pop_back();
-        m_mode = &CProcessor::clock_;
-        return word_if(w);
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
-    }
-    return true;
-}
-
-// A branch ran; looking for its End If.
-bool CProcessor::clock_skiptoendif(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1))
-            m_pc = line_end(m_pp->m_code, m_pc - 1);
-        else
-            depth.llVal++;
-    } else if (is(w, &CProcessor::word_endif)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-        }
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
-    }
-    return true;
-}

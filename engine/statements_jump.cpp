@@ -10,7 +10,7 @@
 using namespace stmt;
 
 bool CProcessor::word_goto(word_t&) {
-    push_marker(*this, INST_stmt_goto);
+    push_inst(INST_stmt_goto);
     return true;
 }
 
@@ -24,7 +24,7 @@ static bool cant_go(CProcessor& p) {
 // The operand is a label's word index (a bound label name) or a number
 // that names a numeric label.
 bool CProcessor::stmt_goto(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     size_t target = npos;
     if (at + 2 == m_s.size()) {
         VARIANT* label = follow(&m_s[at + 1]);
@@ -38,14 +38,14 @@ bool CProcessor::stmt_goto(VARIANT* p) {
         }
     }
     if (target >= m_pp->m_code.size()) return cant_go(*this);
-    pop_to(*this, at);
+    drop_from(at);
     if (!walk_unwinding(*this, m_pc, target)) return cant_go(*this);
     m_pc = target;
     return true;
 }
 
 bool CProcessor::word_return(word_t&) {
-    push_marker(*this, INST_stmt_return);
+    push_inst(INST_stmt_return);
     return true;
 }
 
@@ -53,17 +53,14 @@ bool CProcessor::word_return(word_t&) {
 // so that the end word finds the return marker right on the body's base
 // wherever the Return stood (inside a loop or a Select as well).
 bool CProcessor::stmt_return(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     std::vector<_variant_t> values;
     for (size_t i = at + 1; i < m_s.size(); i++) {
         values.emplace_back(*follow(&m_s[i]));
         values.back().wReserved1 = VTX_NONE;
     }
-    pop_to(*this, frame_floor(*this));
-    _variant_t marker;
-    marker.wReserved1 = VTX_RETURN;
-    marker.byref = const_cast<inst_t*>(inst(INST_stmt_return));
-    m_s.push_back(std::move(marker));
+    drop_from(frame_floor(*this));
+    push_kind(VTX_RETURN, const_cast<inst_t*>(inst(INST_stmt_return)));
     for (_variant_t& v : values) m_s.push_back(std::move(v));
     m_pc = m_pp->m_code.size() - 1;
     return false;
@@ -71,7 +68,7 @@ bool CProcessor::stmt_return(VARIANT* p) {
 
 // In the main program this ends the run normally.
 bool CProcessor::word_exitfunction(word_t&) {
-    pop_to(*this, frame_floor(*this));
+    drop_from(frame_floor(*this));
     m_pc = m_pp->m_code.size() - 1;
     return true;
 }

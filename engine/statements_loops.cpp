@@ -8,47 +8,47 @@
 using namespace stmt;
 
 bool CProcessor::word_dowhile(word_t&) {
-    push_index(*this, VTX_PCFORLOOPWHILE, m_pc);
-    push_marker(*this, INST_stmt_do);
+    push_word_index(VTX_PCFORLOOPWHILE, m_pc);
+    push_inst(INST_stmt_do);
     return true;
 }
 
 bool CProcessor::word_dountil(word_t&) {
-    push_index(*this, VTX_PCFORLOOPUNTIL, m_pc);
-    push_marker(*this, INST_stmt_do);
+    push_word_index(VTX_PCFORLOOPUNTIL, m_pc);
+    push_inst(INST_stmt_do);
     return true;
 }
 
 static bool skip_to_loop(CProcessor& p) {
-    push_counter(p, VTX_SKIPTOLOOP);
+    p.push_counter(VTX_SKIPTOLOOP);
     p.m_mode = &CProcessor::clock_skiptoloop;
     return false;
 }
 
 bool CProcessor::stmt_do(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     if (at == 0 || at + 1 >= m_s.size()) return fail(*this);  // no condition
-    WORD head = kind(m_s[at - 1]);
+    WORD head = kind_of(m_s[at - 1]);
     bool value = static_cast<bool>(*reinterpret_cast<_variant_t*>(follow(&m_s[at + 1])));
     if (value == (head == VTX_PCFORLOOPWHILE)) {
-        pop_to(*this, at + 1);
-        push_ground(*this);
+        drop_from(at + 1);
+        push_ground();
         return false;
     }
-    pop_to(*this, at - 1);
+    drop_from(at - 1);
     return skip_to_loop(*this);
 }
 
 // The body's ground entry sits on the stmt_do marker, which sits on the head.
 static bool in_do_body(CProcessor& p, size_t ground) {
-    return ground >= 2 && is_ground(p.m_s[ground]) && is_marker(p.m_s[ground - 1], &CProcessor::stmt_do) &&
-           (kind(p.m_s[ground - 2]) == VTX_PCFORLOOPWHILE || kind(p.m_s[ground - 2]) == VTX_PCFORLOOPUNTIL);
+    return ground >= 2 && P::is_ground(p.m_s[ground]) && P::is_inst(p.m_s[ground - 1], P::INST_stmt_do) &&
+           (P::kind_of(p.m_s[ground - 2]) == VTX_PCFORLOOPWHILE || P::kind_of(p.m_s[ground - 2]) == VTX_PCFORLOOPUNTIL);
 }
 
 bool CProcessor::word_loop(word_t&) {
     size_t top = m_s.size() - 1;
     if (!in_do_body(*this, top)) return fail(*this), true;  // Loop without Do
-    m_pc = index_of(m_s[top - 2]);
+    m_pc = word_index(m_s[top - 2]);
     m_s.pop_back();
     return true;
 }
@@ -59,27 +59,10 @@ bool CProcessor::word_exitdo(word_t&) {
     size_t floor = frame_floor(*this);
     for (size_t i = m_s.size(); i-- > floor;) {
         if (in_do_body(*this, i) && i - 2 >= floor) {
-            pop_to(*this, i - 2);
+            drop_from(i - 2);
             skip_to_loop(*this);
             return true;
         }
     }
     return fail(*this), true;  // Exit Do outside a Do loop
-}
-
-bool CProcessor::clock_skiptoloop(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1)) m_pc = line_end(m_pp->m_code, m_pc - 1);
-    } else if (is(w, &CProcessor::word_dowhile) || is(w, &CProcessor::word_dountil)) {
-        depth.llVal++;
-    } else if (is(w, &CProcessor::word_loop)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-        }
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
-    }
-    return true;
 }

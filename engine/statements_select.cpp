@@ -9,14 +9,14 @@
 using namespace stmt;
 
 bool CProcessor::word_selectcase(word_t&) {
-    push_marker(*this, INST_stmt_selectcase);
+    push_inst(INST_stmt_selectcase);
     return true;
 }
 
 // The selector is evaluated once: a variable is read now, so the cases
 // compare against the value it had when the statement started.
 bool CProcessor::stmt_selectcase(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     if (at + 2 != m_s.size()) return fail(*this);  // no selector, or more than one
     _variant_t selector(*follow(&m_s[at + 1]));
     selector.wReserved1 = VTX_NONE;
@@ -29,16 +29,16 @@ bool CProcessor::stmt_selectcase(VARIANT* p) {
 // statement that holds the Select.
 static bool case_body_ended(CProcessor& p) {
     size_t n = p.m_s.size();
-    return n >= 2 && is_ground(p.m_s[n - 1]) && is_ground(p.m_s[n - 2]);
+    return n >= 2 && P::is_ground(p.m_s[n - 1]) && P::is_ground(p.m_s[n - 2]);
 }
 
 static bool select_waiting(CProcessor& p) {
     size_t n = p.m_s.size();
-    return n >= 2 && kind(p.m_s[n - 1]) == VTX_NONE && is_marker(p.m_s[n - 2], &CProcessor::stmt_selectcase);
+    return n >= 2 && P::kind_of(p.m_s[n - 1]) == VTX_NONE && P::is_inst(p.m_s[n - 2], P::INST_stmt_selectcase);
 }
 
 static bool skip_to_end_select(CProcessor& p) {
-    push_counter(p, VTX_SKIPTOENDSELECT);
+    p.push_counter(VTX_SKIPTOENDSELECT);
     p.m_mode = &CProcessor::clock_skiptoendselect;
     return true;
 }
@@ -46,38 +46,38 @@ static bool skip_to_end_select(CProcessor& p) {
 bool CProcessor::word_case(word_t&) {
     if (case_body_ended(*this)) return skip_to_end_select(*this);
     if (!select_waiting(*this)) return fail(*this), true;
-    push_marker(*this, INST_stmt_case);
+    push_inst(INST_stmt_case);
     return true;
 }
 
 bool CProcessor::word_caseelse(word_t&) {
     if (case_body_ended(*this)) return skip_to_end_select(*this);
     if (!select_waiting(*this)) return fail(*this), true;
-    push_marker(*this, INST_stmt_caseelse);
+    push_inst(INST_stmt_caseelse);
     return true;
 }
 
 // The values are compared for equality only, first to last.
 bool CProcessor::stmt_case(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     VARIANT* selector = &m_s[at - 1];
     bool matched = false;
     for (size_t i = at + 1; i < m_s.size() && !matched; i++)
         matched = VarCmp(selector, &m_s[i], 0, 0) == VARCMP_EQ;
     if (matched) {
-        pop_to(*this, at - 2);
-        push_ground(*this);
+        drop_from(at - 2);
+        push_ground();
         return false;
     }
-    pop_to(*this, at);
-    push_counter(*this, VTX_SKIPTOCASE);
+    drop_from(at);
+    push_counter(VTX_SKIPTOCASE);
     m_mode = &CProcessor::clock_skiptocase;
     return false;
 }
 
 bool CProcessor::stmt_caseelse(VARIANT* p) {
-    pop_to(*this, index_in(*this, p) - 2);
-    push_ground(*this);
+    drop_from(stack_index(p) - 2);
+    push_ground();
     return false;
 }
 
@@ -85,52 +85,9 @@ bool CProcessor::word_endselect(word_t&) {
     if (case_body_ended(*this)) {
         m_s.pop_back();
     } else if (select_waiting(*this)) {
-        pop_to(*this, m_s.size() - 2);
+        drop_from(m_s.size() - 2);
     } else {
         fail(*this);
-    }
-    return true;
-}
-
-// No case has matched yet: the next Case, Case Else or End Select of this
-// Select runs again in the normal mode.
-bool CProcessor::clock_skiptocase(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1)) m_pc = line_end(m_pp->m_code, m_pc - 1);
-    } else if (is(w, &CProcessor::word_selectcase)) {
-        depth.llVal++;
-    } else if (is(w, &CProcessor::word_endselect)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-            m_pc--;
-        }
-    } else if (depth.llVal == 1 && (is(w, &CProcessor::word_case) || is(w, &CProcessor::word_caseelse))) {
-        m_s.pop_back();
-        m_mode = &CProcessor::clock_;
-        m_pc--;
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
-    }
-    return true;
-}
-
-// A case body has ended: its End Select runs again in the normal mode.
-bool CProcessor::clock_skiptoendselect(word_t& w) {
-    VARIANT& depth = m_s.back();
-    if (is(w, &CProcessor::word_if)) {
-        if (one_line_if(m_pp->m_code, m_pc - 1)) m_pc = line_end(m_pp->m_code, m_pc - 1);
-    } else if (is(w, &CProcessor::word_selectcase)) {
-        depth.llVal++;
-    } else if (is(w, &CProcessor::word_endselect)) {
-        if (--depth.llVal == 0) {
-            m_s.pop_back();
-            m_mode = &CProcessor::clock_;
-            m_pc--;
-        }
-    } else if (is_end(w)) {
-        return stop_not_found(*this);
     }
     return true;
 }

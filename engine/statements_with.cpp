@@ -7,17 +7,17 @@ using namespace stmt;
 
 bool CProcessor::word_with(word_t&) {
     do_left_op(&CProcessor::stmt_with);
-    push_marker(*this, INST_stmt_with);
+    push_inst(INST_stmt_with);
     return true;
 }
 
 bool CProcessor::stmt_with(VARIANT* p) {
-    size_t at = index_in(*this, p);
+    size_t at = stack_index(p);
     if (at + 2 != m_s.size()) return fail(*this);  // With without a target
     _variant_t target(*follow(&m_s[at + 1]));
     target.wReserved1 = VTX_NONE;
     m_with.back().push_back(std::move(target));
-    pop_to(*this, at);
+    drop_from(at);
     return false;
 }
 
