@@ -4,8 +4,8 @@
 // The engine holds one VBScript object as its environment. It asks
 // GetIDsOfNames for every name the script does not define: S_FALSE marks a
 // constant (the engine fetches its value once, at bind time), S_OK a function
-// or a module (invoked at every evaluation). Dispatch identifiers 0 to 131
-// index the static table; 132 + k names the k-th module factory this object
+// or a module (invoked at every evaluation). Dispatch identifiers 0 to 137
+// index the static table; 138 + k names the k-th module factory this object
 // found.
 //
 // Thread-safety: one object serves one engine run on one thread; the static
@@ -40,7 +40,9 @@
     X(Timer) X(DateAdd)                                                                          \
     /* 122-131: placeholders (notice, E_NOTIMPL) */                                              \
     X(DateDiff) X(DatePart) X(DateSerial) X(DateValue) X(TimeSerial) X(TimeValue)               \
-    X(FormatCurrency) X(FormatDateTime) X(FormatNumber) X(FormatPercent)
+    X(FormatCurrency) X(FormatDateTime) X(FormatNumber) X(FormatPercent)                        \
+    /* 132-137: character codes, escaped text, month and weekday names */                       \
+    X(Chr) X(Asc) X(Escape) X(Unescape) X(MonthName) X(WeekdayName)
 
 #define VBS_INVOKE_PARAMS                                                                  \
     DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,     \
@@ -68,7 +70,7 @@ public:
     // at the same index.
     static const std::vector<_variant_t> s_disps;
     static const std::map<istring, size_t> s_disps_ids;  // case-insensitive
-    static constexpr size_t s_disps_n = 132;
+    static constexpr size_t s_disps_n = 138;
     static const invoke_t s_handlers[s_disps_n];
 
     ULONG m_refc = 1;
@@ -121,3 +123,37 @@ bool equal_n(const wchar_t* a, const wchar_t* b, size_t n, long long compare);
 SAFEARRAY* new_array(size_t n);
 inline VARIANT* elements(SAFEARRAY* psa) { return static_cast<VARIANT*>(psa->pvData); }
 }  // namespace vbs
+
+// The arguments of a call read by a table of kinds, one letter per argument
+// in source order:
+//   s  text: numbers, Booleans, dates and Empty become their text; Null
+//      makes the whole call give Null
+//   n  a number: Booleans, doubles, numeric text, dates and Empty become a
+//      64-bit integer (doubles rounded, halves to even); Null is refused
+//   x  as it is
+// Missing arguments and kinds outside the table (objects, arrays) stay as
+// they are, for the handler to refuse. The converted arguments live as long
+// as the Args; the others are the caller's own (nothing is copied).
+class VbsArgs {
+public:
+    VbsArgs(DISPPARAMS* dp, const char* kinds);
+    HRESULT m_hr = S_OK;   // a conversion that failed
+    bool m_null = false;   // Null in a text argument
+    DISPPARAMS* m_params;  // the call's own block, or the converted one
+
+private:
+    DISPPARAMS m_own{};
+    std::vector<VARIANT> m_view;
+    std::vector<_variant_t> m_made;
+};
+
+// Opens a handler whose arguments follow the table of kinds: a Null text
+// gives Null, a failed conversion fails the call.
+#define VBS_ARGS(kinds)                       \
+    VbsArgs args_(dp, kinds);                 \
+    if (args_.m_null) {                       \
+        result->vt = VT_NULL;                 \
+        return S_OK;                          \
+    }                                         \
+    if (FAILED(args_.m_hr)) return args_.m_hr; \
+    dp = args_.m_params

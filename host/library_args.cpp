@@ -3,6 +3,7 @@
 #include <new>
 
 #include "library.h"
+#include "numeric.h"
 
 namespace vbs {
 
@@ -90,3 +91,37 @@ SAFEARRAY* new_array(size_t n) {
 }
 
 }  // namespace vbs
+
+VbsArgs::VbsArgs(DISPPARAMS* dp, const char* kinds) : m_params(dp) {
+    using numeric::Kind;
+    const UINT c = vbs::argc(dp);
+    m_made.reserve(c);  // the view points into these: no reallocation
+    for (UINT n = 1; n <= c && kinds[n - 1]; n++) {
+        const char k = kinds[n - 1];
+        const VARIANT* v = vbs::arg(dp, n);
+        const Kind kind = numeric::KindOf(v);
+        if (k == 'x' || kind == Kind::Other || (k == 's' && kind == Kind::Str) || (k == 'n' && v->vt == VT_I8))
+            continue;
+        if (kind == Kind::Null) {
+            if (k == 's') m_null = true;
+            else m_hr = CTL_E_INVALIDUSEOFNULL;
+            return;
+        }
+        _variant_t made;
+        if (k == 's') {
+            m_hr = VariantChangeType(&made, v, 0, VT_BSTR);
+        } else {
+            LONGLONG x = 0;
+            m_hr = numeric::ReadInteger(v, INT64_MIN, INT64_MAX, &x);
+            made = _variant_t(static_cast<long long>(x));
+        }
+        if (FAILED(m_hr)) return;
+        if (m_view.empty()) m_view.assign(dp->rgvarg, dp->rgvarg + c);
+        m_made.push_back(std::move(made));
+        m_view[c - n] = m_made.back();  // a view: owned by m_made
+    }
+    if (m_view.empty()) return;
+    m_own = *dp;
+    m_own.rgvarg = m_view.data();
+    m_params = &m_own;
+}

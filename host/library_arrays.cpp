@@ -61,6 +61,7 @@ VBS_HANDLER(Array) {
 // are converted once, before; a string element counts as a copy of it
 // reads, up to its first zero.
 VBS_HANDLER(Join) {
+    VBS_ARGS("xs");
     const VARIANT *a = arg(dp, 1), *d = arg(dp, 2);
     if (!is_vector(a) || !(missing(d) || d->vt == VT_BSTR)) return E_INVALIDARG;
     const wchar_t* delim = missing(d) ? L" " : text(d);
@@ -104,6 +105,7 @@ VBS_HANDLER(Join) {
 // The pieces are counted before the array is made, so an array past the
 // block cap runs out of memory at once; each piece is then made in place.
 VBS_HANDLER(Split) {
+    VBS_ARGS("ssnn");
     const VARIANT *s = arg(dp, 1), *d = arg(dp, 2);
     long long count, compare;
     if (s->vt != VT_BSTR || !(missing(d) || d->vt == VT_BSTR) || !opt_i8(arg(dp, 3), -1, &count) ||
@@ -145,6 +147,7 @@ VBS_HANDLER(Split) {
 }
 
 VBS_HANDLER(Filter) {
+    VBS_ARGS("xsxn");
     const VARIANT *a = arg(dp, 1), *m = arg(dp, 2), *inc = arg(dp, 3);
     long long compare;
     if (!is_vector(a) || m->vt != VT_BSTR || !(missing(inc) || inc->vt == VT_BOOL) ||

@@ -120,3 +120,49 @@ VBS_HANDLER(DateAdd) {
     put_date(result, linear_date(year, month + 1, day, secs));
     return S_OK;
 }
+
+namespace {
+
+const wchar_t* const kMonths[] = {L"January", L"February", L"March",     L"April",
+                                  L"May",     L"June",     L"July",      L"August",
+                                  L"September", L"October", L"November", L"December"};
+const wchar_t* const kWeekdays[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                    L"Thursday", L"Friday", L"Saturday"};
+
+// The name, or its first three letters when abbreviate (a Boolean or a
+// number, default False) is true.
+HRESULT put_name(VARIANT* result, const wchar_t* name, const VARIANT* abbreviate) {
+    bool shortened = false;
+    if (!missing(abbreviate)) {
+        _variant_t b;
+        HRESULT hr = VariantChangeType(&b, abbreviate, 0, VT_BOOL);
+        if (hr < 0) return hr;
+        shortened = b.boolVal == VARIANT_TRUE;
+    }
+    put_bstr(result, name, shortened ? 3 : wcslen(name));
+    return S_OK;
+}
+
+}  // namespace
+
+// MonthName(month[, abbreviate]): month 1-12.
+VBS_HANDLER(MonthName) {
+    VBS_ARGS("nx");
+    const VARIANT* m = arg(dp, 1);
+    if (m->vt != VT_I8 || m->llVal < 1 || m->llVal > 12) return E_INVALIDARG;
+    return put_name(result, kMonths[m->llVal - 1], arg(dp, 2));
+}
+
+// WeekdayName(day[, abbreviate[, firstdayofweek]]): day 1-7 counted from
+// the first day of the week (1 = Sunday, the default; 0, the system's
+// choice, is Sunday too).
+VBS_HANDLER(WeekdayName) {
+    VBS_ARGS("nxn");
+    const VARIANT* d = arg(dp, 1);
+    long long first;
+    if (d->vt != VT_I8 || d->llVal < 1 || d->llVal > 7 || !opt_i8(arg(dp, 3), 1, &first) || first < 0 ||
+        first > 7)
+        return E_INVALIDARG;
+    if (first == 0) first = 1;
+    return put_name(result, kWeekdays[(d->llVal - 1 + first - 1) % 7], arg(dp, 2));
+}

@@ -41,7 +41,7 @@ const wchar_t* const g_names[] = {
 };
 #undef NAME_OF
 static_assert(sizeof(g_names) / sizeof(g_names[0]) == VBScript::s_disps_n,
-              "the dispatch table has 132 entries");
+              "the dispatch table has one entry per name");
 
 std::vector<_variant_t> build_disps() {
     std::vector<_variant_t> t;

@@ -47,6 +47,7 @@ ROUNDING(Abs, VarAbs)
 #undef ROUNDING
 
 VBS_HANDLER(Round) {
+    VBS_ARGS("xn");
     const VARIANT* v = arg(dp, 1);
     long long d;
     if (missing(v) || !opt_i8(arg(dp, 2), 0, &d)) return E_INVALIDARG;

@@ -1,6 +1,9 @@
-// String functions. They convert nothing: a string argument must be VT_BSTR
-// and a number VT_I8. Lengths count UTF-32 characters; script positions
-// count from 1. No function reads outside its text, whatever the positions.
+// String functions. Each reads its arguments by a table of kinds (VBS_ARGS):
+// numbers, Booleans, dates and Empty where text is wanted become their
+// text, and Null text gives Null; doubles and numeric text where a count or
+// position is wanted become integers. Lengths count UTF-32 characters;
+// script positions count from 1. No function reads outside its text,
+// whatever the positions.
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -34,6 +37,7 @@ HRESULT put_repeat(VARIANT* result, long long n, wchar_t c) {
 }  // namespace
 
 VBS_HANDLER(Len) {
+    VBS_ARGS("s");
     const VARIANT* s = arg(dp, 1);
     if (!is_str(s)) return E_INVALIDARG;
     put_i8(result, static_cast<long long>(len(s)));
@@ -43,6 +47,7 @@ VBS_HANDLER(Len) {
 // Positions and counts of Left, Right and Mid are unsigned 32-bit numbers,
 // so negative values wrap to huge ones and clamp to the string.
 VBS_HANDLER(Left) {
+    VBS_ARGS("sn");
     const VARIANT *s = arg(dp, 1), *n = arg(dp, 2);
     if (!is_str(s) || !is_i8(n)) return E_INVALIDARG;
     uint32_t l = static_cast<uint32_t>(len(s)), count = static_cast<uint32_t>(n->llVal);
@@ -50,6 +55,7 @@ VBS_HANDLER(Left) {
 }
 
 VBS_HANDLER(Right) {
+    VBS_ARGS("sn");
     const VARIANT *s = arg(dp, 1), *n = arg(dp, 2);
     if (!is_str(s) || !is_i8(n)) return E_INVALIDARG;
     uint32_t l = static_cast<uint32_t>(len(s)), count = static_cast<uint32_t>(n->llVal);
@@ -59,6 +65,7 @@ VBS_HANDLER(Right) {
 }
 
 VBS_HANDLER(Mid) {
+    VBS_ARGS("snn");
     const VARIANT *s = arg(dp, 1), *p = arg(dp, 2);
     long long n;
     if (!is_str(s) || !is_i8(p) || !opt_i8(arg(dp, 3), -1, &n)) return E_INVALIDARG;
@@ -71,6 +78,7 @@ VBS_HANDLER(Mid) {
 // Only ASCII letters change case.
 #define CASE_MAP(name, from, to)                                                \
     VBS_HANDLER(name) {                                                         \
+        VBS_ARGS("s");                                                           \
         const VARIANT* s = arg(dp, 1);                                          \
         if (!is_str(s)) return E_INVALIDARG;                                    \
         std::wstring t(text(s), len(s));                                        \
@@ -86,6 +94,7 @@ CASE_MAP(UCase, L'a', L'A')
 // Only the space character is trimmed.
 #define TRIM(name, left, right)                                                  \
     VBS_HANDLER(name) {                                                          \
+        VBS_ARGS("s");                                                           \
         const VARIANT* s = arg(dp, 1);                                           \
         if (!is_str(s)) return E_INVALIDARG;                                     \
         const wchar_t* t = text(s);                                              \
@@ -100,6 +109,7 @@ TRIM(Trim, true, true)
 #undef TRIM
 
 VBS_HANDLER(StrReverse) {
+    VBS_ARGS("s");
     const VARIANT* s = arg(dp, 1);
     if (!is_str(s)) return E_INVALIDARG;
     std::wstring t(text(s), len(s));
@@ -112,6 +122,7 @@ VBS_HANDLER(StrReverse) {
 // below 1 is refused; a start past the end plus one finds nothing.
 VBS_HANDLER(InStr) {
     bool with_start = argc(dp) >= 3;
+    VBS_ARGS(with_start ? "nssn" : "ss");
     const VARIANT* s = arg(dp, with_start ? 2 : 1);
     const VARIANT* f = arg(dp, with_start ? 3 : 2);
     long long start = 1, compare = 0;
@@ -139,6 +150,7 @@ VBS_HANDLER(InStr) {
 // or from len + start when start is 0 or negative. A start past the end
 // finds nothing; a match must lie wholly inside the text.
 VBS_HANDLER(InStrRev) {
+    VBS_ARGS("ssnn");
     const VARIANT *s = arg(dp, 1), *f = arg(dp, 2);
     long long start, compare;
     if (!is_str(s) || !is_str(f) || !opt_i8(arg(dp, 3), -1, &start) ||
@@ -161,6 +173,7 @@ VBS_HANDLER(InStrRev) {
 }
 
 VBS_HANDLER(StrComp) {
+    VBS_ARGS("ssn");
     const VARIANT *a = arg(dp, 1), *b = arg(dp, 2);
     long long compare;
     if (!is_str(a) || !is_str(b) || !opt_i8(arg(dp, 3), 0, &compare)) return E_INVALIDARG;
@@ -175,6 +188,7 @@ VBS_HANDLER(StrComp) {
 // result's length is known before it is made, so a result past the block
 // cap runs out of memory at once.
 VBS_HANDLER(Replace) {
+    VBS_ARGS("sssnnn");
     const VARIANT *s = arg(dp, 1), *f = arg(dp, 2), *r = arg(dp, 3);
     long long start, count, compare;
     if (!is_str(s) || !is_str(f) || !is_str(r) || !opt_i8(arg(dp, 4), 1, &start) ||
@@ -220,6 +234,7 @@ VBS_HANDLER(Replace) {
 }
 
 VBS_HANDLER(String) {
+    VBS_ARGS(arg(dp, 2)->vt == VT_BSTR ? "ns" : "nn");
     const VARIANT *n = arg(dp, 1), *c = arg(dp, 2);
     if (!is_i8(n)) return E_INVALIDARG;
     wchar_t ch;
@@ -233,12 +248,14 @@ VBS_HANDLER(String) {
 }
 
 VBS_HANDLER(Space) {
+    VBS_ARGS("n");
     const VARIANT* n = arg(dp, 1);
     if (!is_i8(n)) return E_INVALIDARG;
     return put_repeat(result, n->llVal, L' ');
 }
 
 VBS_HANDLER(ChrW) {
+    VBS_ARGS("n");
     const VARIANT* n = arg(dp, 1);
     if (!is_i8(n)) return E_INVALIDARG;
     wchar_t c = static_cast<wchar_t>(static_cast<uint32_t>(n->llVal));
@@ -247,6 +264,7 @@ VBS_HANDLER(ChrW) {
 }
 
 VBS_HANDLER(AscW) {
+    VBS_ARGS("s");
     const VARIANT* s = arg(dp, 1);
     if (!is_str(s)) return E_INVALIDARG;
     put_i8(result, static_cast<uint32_t>(text(s)[0]));
@@ -256,6 +274,7 @@ VBS_HANDLER(AscW) {
 // Both print the 64-bit two's complement pattern.
 #define RADIX(name, format)                                                        \
     VBS_HANDLER(name) {                                                            \
+        VBS_ARGS("n");                                                           \
         const VARIANT* n = arg(dp, 1);                                             \
         if (!is_i8(n)) return E_INVALIDARG;                                        \
         wchar_t buf[32];                                                           \

@@ -61,7 +61,9 @@ HRESULT VarOr(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarXor(LPVARIANT pvarLeft, LPVARIANT pvarRight, LPVARIANT pvarResult);
 HRESULT VarNot(LPVARIANT pvarIn, LPVARIANT pvarResult);
 
-// Rounding family: VT_R8 and VT_I8 operands only.
+// Rounding family: every kind that reads as a number (Empty and Booleans as
+// integers, text as a double); Null gives Null; other kinds fail with
+// E_INVALIDARG after the notice.
 HRESULT VarFix(LPVARIANT pvarIn, LPVARIANT pvarResult);    // toward zero
 HRESULT VarInt(LPVARIANT pvarIn, LPVARIANT pvarResult);    // toward minus infinity
 HRESULT VarAbs(LPVARIANT pvarIn, LPVARIANT pvarResult);

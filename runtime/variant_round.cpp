@@ -1,12 +1,54 @@
-// The rounding family: Fix, Int, Abs and Round on integers and doubles.
+// The rounding family: Fix, Int, Abs and Round on every kind of value that
+// reads as a number; integers and doubles keep their kind.
 #include <cmath>
 
+#include "numeric.h"
 #include "plinth.h"
 #include "variant_ops_detail.h"
 
 using namespace varops;
 
-HRESULT VarFix(LPVARIANT in, LPVARIANT res) {
+namespace {
+
+// The operand as an integer or a double by the table of kinds (numeric.h):
+// Empty and Booleans as integers, text as its number. S_FALSE: Null, which
+// every member of the family gives back. A kind outside the table prints the
+// notice.
+HRESULT Operand(const char* name, const VARIANT* in, VARIANT* tmp, const VARIANT** out) {
+    *out = in;
+    if (in->vt == VT_I8 || in->vt == VT_R8) return S_OK;
+    numeric::Number n;
+    HRESULT hr = numeric::ReadNumber(in, &n);
+    if (hr == CTL_E_INVALIDUSEOFNULL) return S_FALSE;
+    if (hr == E_NOTIMPL) {
+        IMPLEMENT_HERE(name, in->vt);
+        return E_INVALIDARG;
+    }
+    if (hr < 0) return hr;
+    if (n.is_int)
+        SetI8(tmp, n.i);
+    else
+        SetR8(tmp, n.d);
+    *out = tmp;
+    return S_OK;
+}
+
+}  // namespace
+
+#define READ_OPERAND(name)                            \
+    VARIANT tmp_;                                     \
+    {                                                 \
+        HRESULT hr_ = Operand(name, in, &tmp_, &in);  \
+        if (hr_ == S_FALSE) {                         \
+            res->vt = VT_NULL;                        \
+            return S_OK;                              \
+        }                                             \
+        if (hr_ < 0) return hr_;                      \
+    }
+
+HRESULT VarFix(LPVARIANT pin, LPVARIANT res) {
+    const VARIANT* in = pin;
+    READ_OPERAND("VarFix")
     switch (in->vt) {
         case VT_R8: SetI8(res, TruncToI8(in->dblVal)); return S_OK;
         case VT_I8: SetI8(res, in->llVal); return S_OK;
@@ -14,7 +56,9 @@ HRESULT VarFix(LPVARIANT in, LPVARIANT res) {
     }
 }
 
-HRESULT VarInt(LPVARIANT in, LPVARIANT res) {
+HRESULT VarInt(LPVARIANT pin, LPVARIANT res) {
+    const VARIANT* in = pin;
+    READ_OPERAND("VarInt")
     switch (in->vt) {
         case VT_R8: SetI8(res, TruncToI8(std::floor(in->dblVal))); return S_OK;
         case VT_I8: SetI8(res, in->llVal); return S_OK;
@@ -22,7 +66,9 @@ HRESULT VarInt(LPVARIANT in, LPVARIANT res) {
     }
 }
 
-HRESULT VarAbs(LPVARIANT in, LPVARIANT res) {
+HRESULT VarAbs(LPVARIANT pin, LPVARIANT res) {
+    const VARIANT* in = pin;
+    READ_OPERAND("VarAbs")
     switch (in->vt) {
         case VT_R8:
             // Negative zero and NaN are not below zero and come back as they are.
@@ -38,7 +84,9 @@ HRESULT VarAbs(LPVARIANT in, LPVARIANT res) {
     }
 }
 
-HRESULT VarRound(LPVARIANT in, int cDecimals, LPVARIANT res) {
+HRESULT VarRound(LPVARIANT pin, int cDecimals, LPVARIANT res) {
+    const VARIANT* in = pin;
+    READ_OPERAND("VarRound")
     switch (in->vt) {
         case VT_I8: SetI8(res, in->llVal); return S_OK;
         case VT_R8: break;

@@ -113,13 +113,24 @@ TEST_F(Arrays, FilterStopsAtANonString) {
     EXPECT_EQ(Items(r.v), Texts({L"ab"}));
 }
 
+// Numbers where text is wanted, doubles where a count is wanted.
+TEST_F(Arrays, ArgumentsOfOtherKinds) {
+    EXPECT_STR(call(L"Join", {Values({L"a", L"b"}), 1}), L"a1b");
+    Call s = call(L"Split", {12, L""});
+    EXPECT_STR(call(L"Join", {s.v, L"|"}), L"12");
+    Call c = call(L"Split", {L"a,b,c", L",", 2.0});
+    EXPECT_STR(call(L"Join", {c.v, L"|"}), L"a|b,c");
+    Call t = call(L"Split", {L"aXbxc", L"x", -1, 1});
+    EXPECT_STR(call(L"Join", {t.v, L"|"}), L"a|b|c");
+    Call f = call(L"Filter", {Strings({L"Apple", L"pear"}), L"a", true, 1.0});
+    EXPECT_STR(call(L"Join", {f.v, L"|"}), L"Apple|pear");
+}
+
 TEST_F(Arrays, Refusals) {
     EXPECT_FAILS(call(L"Join", {L"a,b"}), kInvalid);
     EXPECT_FAILS(call(L"Join", {Matrix()}), kInvalid);  // one dimension only
-    EXPECT_FAILS(call(L"Join", {Values({}), 1}), kInvalid);
-    EXPECT_FAILS(call(L"Split", {12}), kInvalid);
-    EXPECT_FAILS(call(L"Split", {L"a", L",", 1.0}), kInvalid);
+    EXPECT_FAILS(call(L"Split", {Values({})}), kInvalid);
     EXPECT_FAILS(call(L"Filter", {Strings({L"a"}), L"a", 0}), kInvalid);  // include must be a boolean
     EXPECT_FAILS(call(L"Filter", {L"a", L"a"}), kInvalid);
-    EXPECT_FAILS(call(L"Filter", {Strings({L"a"}), 1}), kInvalid);
+    EXPECT_FAILS(call(L"Filter", {Strings({L"a"}), Values({})}), kInvalid);
 }

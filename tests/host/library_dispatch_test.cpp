@@ -51,10 +51,10 @@ struct ConstantCase {
 
 using Dispatch = Lib;
 
-TEST_F(Dispatch, TableHas132EntriesWithConstantsOneTo48) {
-    EXPECT_EQ(VBScript::s_disps.size(), 132u);
-    EXPECT_EQ(VBScript::s_disps_ids.size(), 132u);
-    for (size_t i = 0; i < 132; i++)
+TEST_F(Dispatch, TableHas138EntriesWithConstantsOneTo48) {
+    EXPECT_EQ(VBScript::s_disps.size(), 138u);
+    EXPECT_EQ(VBScript::s_disps_ids.size(), 138u);
+    for (size_t i = 0; i < 138; i++)
         EXPECT_EQ(VBScript::s_disps[i].vt != VT_EMPTY, i >= 1 && i <= 48) << "entry " << i;
 }
 
@@ -113,7 +113,7 @@ TEST_F(Dispatch, IdentifiersOutsideTheTablesAreRefused) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     // The empty name is the default member, which the library does not have.
     EXPECT_EQ(lib->Invoke(0, IID_NULL, 0, 1, &none, &v, nullptr, nullptr), E_NOTIMPL);
-    for (DISPID d : {-1, -4, 132, 133, 100000})
+    for (DISPID d : {-1, -4, 138, 139, 100000})
         EXPECT_EQ(lib->Invoke(d, IID_NULL, 0, 1, &none, &v, nullptr, nullptr),
                   DISP_E_MEMBERNOTFOUND)
             << d;
@@ -139,21 +139,21 @@ TEST_F(Dispatch, NullResultPointerIsTolerated) {
 // A name outside the table is a module of the registry directory: every
 // lookup loads it again and appends a factory; every Invoke makes an object.
 TEST_F(Dispatch, ModulesAreFoundByBareName) {
-    EXPECT_EQ(id(L"TestMod", S_OK), 132);
-    EXPECT_EQ(id(L"testmod", S_OK), 133);
+    EXPECT_EQ(id(L"TestMod", S_OK), 138);
+    EXPECT_EQ(id(L"testmod", S_OK), 139);
     EXPECT_EQ(lib->m_cfs.size(), 2u);
 
     _variant_t a(1LL), b(L"x");
     VARIANT args[] = {b, a};
     DISPPARAMS dp{args, nullptr, 2, 0};
     _variant_t o1, o2;
-    ASSERT_EQ(lib->Invoke(132, IID_NULL, 0, 3, &dp, &o1, nullptr, nullptr), S_OK);
-    ASSERT_EQ(lib->Invoke(132, IID_NULL, 0, 3, &dp, &o2, nullptr, nullptr), S_OK);
+    ASSERT_EQ(lib->Invoke(138, IID_NULL, 0, 3, &dp, &o1, nullptr, nullptr), S_OK);
+    ASSERT_EQ(lib->Invoke(138, IID_NULL, 0, 3, &dp, &o2, nullptr, nullptr), S_OK);
     EXPECT_NE(o1.pdispVal, o2.pdispVal);
     // The module is asked with the name as written; the factory sees the call's arguments.
     EXPECT_EQ(DefaultText(o1), L"TestMod:2");
     _variant_t o3;
-    ASSERT_EQ(lib->Invoke(133, IID_NULL, 0, 3, nullptr, &o3, nullptr, nullptr), S_OK);
+    ASSERT_EQ(lib->Invoke(139, IID_NULL, 0, 3, nullptr, &o3, nullptr, nullptr), S_OK);
     EXPECT_EQ(DefaultText(o3), L"testmod:0");
 }
 

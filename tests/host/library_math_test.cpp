@@ -69,17 +69,27 @@ TEST_F(Math, RoundingFamily) {
     EXPECT_I8(call(L"Round", {7, 2}), 7);
 }
 
+// Every kind that reads as a number: Empty and Booleans as integers, text
+// as a double; Null gives Null.
+TEST_F(Math, RoundingReadsNumbers) {
+    EXPECT_I8(call(L"Int", {L"3.7"}), 3);
+    EXPECT_I8(call(L"Fix", {true}), -1);
+    EXPECT_I8(call(L"Abs", {_variant_t()}), 0);
+    EXPECT_R8(call(L"Round", {L"2.5"}), 3.0);
+    EXPECT_R8(call(L"Round", {2.567, 2.0}), 2.57);
+    EXPECT_R8(call(L"Abs", {Date(-1.5)}), 1.5);
+    EXPECT_EQ(call(L"Int", {Null()}).v.vt, VT_NULL);
+    EXPECT_FAILS(call(L"Fix", {L"x"}), DISP_E_TYPEMISMATCH);
+}
+
 TEST_F(Math, RoundingRefusals) {
     struct {
         const wchar_t* fn;
         std::vector<_variant_t> args;
         const char* notice;  // null: refused before the operation
     } cases[] = {
-        {L"Int", {L"3"}, "###VarInt: Implement here '"},
-        {L"Fix", {true}, "###VarFix: Implement here '"},
-        {L"Abs", {_variant_t()}, "###VarAbs: Implement here '"},
-        {L"Round", {L"2.5"}, "###VarRound: Implement here '"},
-        {L"Round", {2.5, 1.0}, nullptr},
+        {L"Int", {Values({})}, "###VarInt: Implement here '"},
+        {L"Round", {2.5, Values({})}, nullptr},
         {L"Round", {}, nullptr},
         {L"Int", {}, nullptr},
         {L"Sgn", {}, nullptr},

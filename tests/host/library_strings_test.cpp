@@ -101,6 +101,41 @@ TEST_F(StringFunctions, Table) {
         {L"Hex", {0}, L"0"},
         {L"Oct", {8}, L"10"},
         {L"Oct", {-1}, L"1777777777777777777777"},
+        // Arguments of other kinds: numbers, Booleans and Empty where text is
+        // wanted; doubles, numeric text and Empty where a number is wanted.
+        {L"Len", {123}, 3},
+        {L"Len", {_variant_t()}, 0},
+        {L"Len", {2.5}, 3},
+        {L"Left", {12345, 2}, L"12"},
+        {L"Left", {L"abc", 1.0}, L"a"},
+        {L"Left", {L"abcdef", 2.5}, L"ab"},  // halves to even
+        {L"Left", {L"abcdef", 3.5}, L"abcd"},
+        {L"Right", {true, 1}, L"1"},
+        {L"Mid", {L"abcdef", L"2", 1}, L"b"},
+        {L"Mid", {5, 1}, L"5"},
+        {L"Mid", {L"abc", 1, 1.0}, L"a"},
+        {L"UCase", {1}, L"1"},
+        {L"Replace", {123, 2, 9}, L"193"},
+        {L"Replace", {L"abc", L"b", 1}, L"a1c"},
+        {L"Replace", {L"abc", L"b", L"X", 1, 1.0}, L"aXc"},
+        {L"InStr", {1.0, L"a", L"a"}, 1},
+        {L"InStr", {1, L"a", L"A", true}, 1},  // True (-1) is not 0: text compare
+        {L"InStr", {12345, 34}, 3},
+        {L"InStrRev", {L"a1", 1}, 2},
+        {L"StrComp", {L"1", 1}, 0},
+        {L"String", {2, 65.0}, L"AA"},
+        {L"Space", {L"3"}, L"   "},
+        {L"ChrW", {L"65"}, L"A"},
+        {L"AscW", {65}, 54},
+        {L"Hex", {255.5}, L"100"},
+        {L"Chr", {65}, L"A"},
+        {L"Chr", {L"233"}, L"\u00e9"},
+        {L"Asc", {L"\u00e9t\u00e9"}, 233},
+        {L"Asc", {7}, 55},
+        {L"Escape", {L"a b+\u00fc\u20ac"}, L"a%20b+%FC%u20AC"},
+        {L"Escape", {L"\U0001F600"}, L"%uD83D%uDE00"},
+        {L"Unescape", {L"a%20b%FC%u20AC%uD83D%uDE00"}, L"a b\u00fc\u20ac\U0001F600"},
+        {L"Unescape", {L"100% %zz %u12"}, L"100% %zz %u12"},
     };
     for (const auto& c : cases) {
         Call r = call(c.fn, c.args);
@@ -122,6 +157,22 @@ TEST_F(StringFunctions, StringOfAnEmptyTextRepeatsCharacterZero) {
     EXPECT_EQ(r.v.bstrVal[0], 0);
 }
 
+// Null text gives Null; a Null count or position is error 94; text where a
+// number is wanted must read as one.
+TEST_F(StringFunctions, NullAndUnreadableArguments) {
+    for (const auto& c : std::vector<std::pair<const wchar_t*, std::vector<_variant_t>>>{
+             {L"Len", {Null()}}, {L"Left", {Null(), 2}}, {L"UCase", {Null()}}, {L"InStr", {L"a", Null()}},
+             {L"Replace", {Null(), L"a", L"b"}}, {L"Escape", {Null()}}}) {
+        SCOPED_TRACE(testing::Message() << "function " << c.first);
+        Call r = call(c.first, c.second);
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(r.v.vt, VT_NULL);
+    }
+    EXPECT_FAILS(call(L"Left", {L"abc", Null()}), CTL_E_INVALIDUSEOFNULL);
+    EXPECT_FAILS(call(L"Mid", {L"abc", L"x"}), DISP_E_TYPEMISMATCH);
+    EXPECT_FAILS(call(L"Space", {1e30}), DISP_E_OVERFLOW);
+}
+
 TEST_F(StringFunctions, NullStringsReadAsEmpty) {
     _variant_t null_str;
     null_str.vt = VT_BSTR;
@@ -136,34 +187,21 @@ TEST_F(StringFunctions, NullStringsReadAsEmpty) {
 // and negative repeat counts are refused too.
 TEST_F(StringFunctions, Refusals) {
     const Case cases[] = {
-        {L"Len", {123}, {}},
-        {L"Len", {_variant_t()}, {}},
-        {L"Left", {L"abc", 1.0}, {}},
+        {L"Len", {Values({})}, {}},
         {L"Left", {L"abc"}, {}},
-        {L"Right", {1, 1}, {}},
-        {L"Mid", {5, 1}, {}},
-        {L"Mid", {L"abc", 1, 1.0}, {}},
-        {L"UCase", {1}, {}},
         {L"Trim", {}, {}},
-        {L"InStr", {1, L"a", L"a", true}, {}},
         {L"InStr", {L"a"}, {}},
-        {L"InStr", {1.0, L"a", L"a"}, {}},
         {L"InStr", {0, L"abc", L"a"}, {}},
         {L"InStr", {-1, L"abc", L"a"}, {}},
-        {L"InStrRev", {L"a", 1}, {}},
-        {L"StrComp", {L"a", 1}, {}},
-        {L"Replace", {L"abc", L"b", 1}, {}},
         {L"Replace", {L"abc", L"b", L"X", 0}, {}},
-        {L"Replace", {L"abc", L"b", L"X", 1, 1.0}, {}},
-        {L"String", {2, 1.5}, {}},
         {L"String", {-1, L"x"}, {}},
         {L"String", {1LL << 40, L"x"}, {}},
         {L"Space", {-3}, {}},
-        {L"Space", {L"3"}, {}},
-        {L"ChrW", {L"65"}, {}},
-        {L"AscW", {65}, {}},
-        {L"Hex", {1.5}, {}},
         {L"Oct", {}, {}},
+        {L"Chr", {256}, {}},
+        {L"Chr", {-1}, {}},
+        {L"Asc", {L""}, {}},
+        {L"Escape", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "function " << c.fn << " case " << (&c - cases));
