@@ -38,7 +38,7 @@
     /* 110-121: clock and dates */                                                               \
     X(Now) X(Date) X(Time) X(Year) X(Month) X(Day) X(Weekday) X(Hour) X(Minute) X(Second)       \
     X(Timer) X(DateAdd)                                                                          \
-    /* 122-131: placeholders (notice, E_NOTIMPL) */                                              \
+    /* 122-131: date arithmetic and formatting */                                                \
     X(DateDiff) X(DatePart) X(DateSerial) X(DateValue) X(TimeSerial) X(TimeValue)               \
     X(FormatCurrency) X(FormatDateTime) X(FormatNumber) X(FormatPercent)                        \
     /* 132-137: character codes, escaped text, month and weekday names */                       \
@@ -130,6 +130,8 @@ inline VARIANT* elements(SAFEARRAY* psa) { return static_cast<VARIANT*>(psa->pvD
 //      makes the whole call give Null
 //   n  a number: Booleans, doubles, numeric text, dates and Empty become a
 //      64-bit integer (doubles rounded, halves to even); Null is refused
+//   d  a date: text read as a date, numbers as a day count; Null makes
+//      the whole call give Null
 //   x  as it is
 // Missing arguments and kinds outside the table (objects, arrays) stay as
 // they are, for the handler to refuse. The converted arguments live as long

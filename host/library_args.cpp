@@ -100,16 +100,17 @@ VbsArgs::VbsArgs(DISPPARAMS* dp, const char* kinds) : m_params(dp) {
         const char k = kinds[n - 1];
         const VARIANT* v = vbs::arg(dp, n);
         const Kind kind = numeric::KindOf(v);
-        if (k == 'x' || kind == Kind::Other || (k == 's' && kind == Kind::Str) || (k == 'n' && v->vt == VT_I8))
+        if (k == 'x' || kind == Kind::Other || (k == 's' && kind == Kind::Str) || (k == 'n' && v->vt == VT_I8) ||
+            (k == 'd' && kind == Kind::Date))
             continue;
         if (kind == Kind::Null) {
-            if (k == 's') m_null = true;
-            else m_hr = CTL_E_INVALIDUSEOFNULL;
+            if (k == 'n') m_hr = CTL_E_INVALIDUSEOFNULL;
+            else m_null = true;
             return;
         }
         _variant_t made;
-        if (k == 's') {
-            m_hr = VariantChangeType(&made, v, 0, VT_BSTR);
+        if (k == 's' || k == 'd') {
+            m_hr = VariantChangeType(&made, v, 0, k == 's' ? VT_BSTR : VT_DATE);
         } else {
             LONGLONG x = 0;
             m_hr = numeric::ReadInteger(v, INT64_MIN, INT64_MAX, &x);

@@ -37,14 +37,15 @@ TEST_F(Dates, Parts) {
 }
 
 // Date functions take dates only: nothing is converted.
-TEST_F(Dates, PartsRefuseAnythingButADate) {
-    for (const wchar_t* fn : {L"Year", L"Month", L"Day", L"Hour", L"Minute", L"Second", L"Weekday"}) {
-        SCOPED_TRACE(testing::Message() << fn);
-        EXPECT_FAILS(call(fn, {L"2020/01/02"}), kInvalid);
-        EXPECT_FAILS(call(fn, {43890}), kInvalid);
-        EXPECT_FAILS(call(fn, {_variant_t()}), kInvalid);
-        EXPECT_FAILS(call(fn), kInvalid);
-    }
+// Text reads as a date, numbers as a day count, Null gives Null.
+TEST_F(Dates, PartsReadTextAndNumbers) {
+    EXPECT_I8(call(L"Year", {L"2020/01/02"}), 2020);
+    EXPECT_I8(call(L"Month", {43890}), 2);
+    EXPECT_I8(call(L"Day", {_variant_t()}), 30);  // day 0 is 1899-12-30
+    EXPECT_I8(call(L"Hour", {0.75}), 18);
+    EXPECT_EQ(call(L"Minute", {Null()}).v.vt, VT_NULL);
+    EXPECT_FAILS(call(L"Second", {L"noon"}), DISP_E_TYPEMISMATCH);
+    EXPECT_FAILS(call(L"Weekday"), kInvalid);
 }
 
 // DateAdd adds to one field and counts on linearly, in both directions:
@@ -104,8 +105,8 @@ TEST_F(Dates, DateAddDropsMillisecondsAndRefuses) {
     EXPECT_EQ(call(L"DateAdd", {L"yyyy", 1LL << 62, Date(0)}).v.vt, VT_DATE);  // no overflow
     EXPECT_FAILS(call(L"DateAdd", {L"x", 1, Date(1)}), kInvalid);
     EXPECT_FAILS(call(L"DateAdd", {L"mm", 1, Date(1)}), kInvalid);
-    EXPECT_FAILS(call(L"DateAdd", {L"d", 1, L"2020-01-01"}), kInvalid);
-    EXPECT_FAILS(call(L"DateAdd", {L"d", 1.5, Date(1)}), kInvalid);
+    EXPECT_EQ(call(L"DateAdd", {L"d", 1, L"2020-01-01"}).v.date, 43832.0);
+    EXPECT_EQ(call(L"DateAdd", {L"d", 1.5, Date(1)}).v.date, 3.0);  // halves to even
     EXPECT_FAILS(call(L"DateAdd", {1, 1, Date(1)}), kInvalid);
 }
 
@@ -124,15 +125,77 @@ TEST_F(Dates, Clock) {
     EXPECT_TRUE(timer.v.dblVal >= 0 && timer.v.dblVal < 86400);
 }
 
-TEST_F(Dates, PlaceholdersPrintTheirNotice) {
-    for (const wchar_t* fn :
-         {L"DateDiff", L"DatePart", L"DateSerial", L"DateValue", L"TimeSerial", L"TimeValue",
-          L"FormatCurrency", L"FormatDateTime", L"FormatNumber", L"FormatPercent"}) {
-        Call r = call(fn, {1, 2});
-        EXPECT_FAILS(r, E_NOTIMPL);
-        std::string name(fn, fn + wcslen(fn));
-        EXPECT_TRUE(std::regex_match(
-            r.out, std::regex("###vb" + name + ": Implement here '[a-z_]+\\.cpp' line [0-9]+\\.\n")))
-            << r.out;
+// Function x arguments -> the text of the result (dates as CStr writes
+// them), or the failure code.
+TEST_F(Dates, ArithmeticAndFormatting) {
+    struct {
+        const wchar_t* fn;
+        std::vector<_variant_t> args;
+        const wchar_t* text;
+        HRESULT hr = S_OK;
+    } cases[] = {
+        {L"DateSerial", {2020, 2, 29}, L"2020/02/29"},
+        {L"DateSerial", {2020, 13, 1}, L"2021/01/01"},
+        {L"DateSerial", {2020, 3, 0}, L"2020/02/29"},
+        {L"DateSerial", {2020, -1, 31}, L"2019/12/01"},
+        {L"DateSerial", {20, 1, 1}, L"2020/01/01"},
+        {L"DateSerial", {99, 1, 1}, L"1999/01/01"},
+        {L"TimeSerial", {13, 5, 0}, L"13:05:00"},
+        {L"TimeSerial", {12, -1, 0}, L"11:59:00"},
+        {L"TimeSerial", {0, 0, 90}, L"00:01:30"},
+        {L"DateValue", {L"2020/02/29 13:05"}, L"2020/02/29"},
+        {L"TimeValue", {L"2020/02/29 13:05"}, L"13:05:00"},
+        {L"DateValue", {L"noon"}, nullptr, DISP_E_TYPEMISMATCH},
+        {L"DateDiff", {L"d", Date(43831), Date(43891)}, L"60"},
+        {L"DateDiff", {L"d", Date(43891), Date(43831)}, L"-60"},
+        {L"DateDiff", {L"m", Date(43861), Date(43862)}, L"1"},  // 31 January to 1 February
+        {L"DateDiff", {L"yyyy", Date(43830), Date(43831)}, L"1"},
+        {L"DateDiff", {L"q", Date(43831), Date(43922)}, L"1"},
+        {L"DateDiff", {L"h", Date(43831 + 10.99 / 24), Date(43831 + 11.0 / 24)}, L"1"},
+        {L"DateDiff", {L"n", Date(43831), Date(43831.5)}, L"720"},
+        {L"DateDiff", {L"s", L"2020/01/01", L"2020/01/01 00:01:00"}, L"60"},
+        {L"DateDiff", {L"w", Date(43831), Date(43844)}, L"1"},
+        {L"DateDiff", {L"ww", Date(43834), Date(43835)}, L"1"},  // Saturday to Sunday
+        {L"DateDiff", {L"ww", Date(43834), Date(43835), 7}, L"0"},  // weeks from Saturday
+        {L"DateDiff", {L"x", Date(1), Date(2)}, nullptr, kInvalid},
+        {L"DatePart", {L"yyyy", Date(43890)}, L"2020"},
+        {L"DatePart", {L"q", Date(43890)}, L"1"},
+        {L"DatePart", {L"y", Date(43891)}, L"61"},
+        {L"DatePart", {L"w", Date(43890)}, L"7"},
+        {L"DatePart", {L"w", Date(43890), 2}, L"6"},
+        {L"DatePart", {L"ww", Date(43835)}, L"2"},
+        {L"DatePart", {L"ww", L"2021/01/01", 2, 2}, L"53"},  // four-day rule: last week of 2020
+        {L"DatePart", {L"ww", L"2021/01/01", 1, 3}, L"52"},  // first full week
+        {L"DatePart", {L"n", L"2020/01/01 13:05:07"}, L"5"},
+        {L"FormatNumber", {1234567.891}, L"1,234,567.89"},
+        {L"FormatNumber", {2.5, 0}, L"3"},
+        {L"FormatNumber", {-2.5, 0}, L"-3"},
+        {L"FormatNumber", {-0.001}, L"0.00"},
+        {L"FormatNumber", {0.5, 2, 0}, L".50"},
+        {L"FormatNumber", {-1234.5, 1, -1, -1, 0}, L"(1234.5)"},
+        {L"FormatNumber", {L"3"}, L"3.00"},
+        {L"FormatNumber", {L"x"}, nullptr, DISP_E_TYPEMISMATCH},
+        {L"FormatCurrency", {-1234.5}, L"-$1,234.50"},
+        {L"FormatCurrency", {5, 0, -2, -1}, L"$5"},
+        {L"FormatCurrency", {-5, 0, -2, -1}, L"($5)"},
+        {L"FormatPercent", {0.125}, L"12.50%"},
+        {L"FormatPercent", {0.125, 1}, L"12.5%"},
+        {L"FormatDateTime", {Date(43890.5)}, L"2020/02/29 12:00:00"},
+        {L"FormatDateTime", {Date(43890.5), 1}, L"Saturday, 2020 February 29"},
+        {L"FormatDateTime", {Date(43890.5), 2}, L"2020/02/29"},
+        {L"FormatDateTime", {Date(43890.5), 3}, L"12:00:00"},
+        {L"FormatDateTime", {Date(43890.5), 4}, L"12:00"},
+        {L"FormatDateTime", {Date(43890.5), 5}, nullptr, kInvalid},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Call r = call(c.fn, c.args);
+        EXPECT_EQ(r.out, "");
+        if (!c.text) {
+            EXPECT_FAILS(r, c.hr);
+            continue;
+        }
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_STR(call(L"CStr", {r.v}), c.text);
     }
 }
