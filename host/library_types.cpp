@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library.h"
+#include "numeric.h"
 
 using namespace vbs;
 
@@ -46,7 +47,11 @@ std::wstring dump(const VARIANT* v) {
         case VT_I4: swprintf(buf, 256, L"Long(%d)", static_cast<int>(v->llVal)); return buf;
         case VT_I8: case VT_UI8: swprintf(buf, 256, L"Longlong(%lld)", v->llVal); return buf;
         case VT_I2: swprintf(buf, 256, L"Integer(%d)", static_cast<int>(v->iVal)); return buf;
-        case VT_R8: swprintf(buf, 256, L"Double(%g)", v->dblVal); return buf;
+        case VT_R8: {
+            wchar_t digits[64];
+            numeric::DoubleText(v->dblVal, digits, 64);
+            return std::wstring(L"Double(") + digits + L")";
+        }
         case VT_BSTR:
             swprintf(buf, 256, L"String(%u) \"", SysStringLen(v->bstrVal));
             return buf + std::wstring(text(v), len(v)) + L"\"";

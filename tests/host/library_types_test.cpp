@@ -57,7 +57,7 @@ TEST_F(Types, VarDumpDescribesOneValue) {
         const wchar_t* text;
     } cases[] = {
         {_variant_t(), L"Empty"}, {Null(), L"Null"}, {3, L"Longlong(3)"},
-        {-5, L"Longlong(-5)"}, {2.5, L"Double(2.5)"}, {1e20, L"Double(1e+20)"},
+        {-5, L"Longlong(-5)"}, {2.5, L"Double(2.5)"}, {1e20, L"Double(1e+20)"}, {1.0 / 3, L"Double(0.333333333333333)"},
         {L"ab", L"String(2) \"ab\""}, {L"", L"String(0) \"\""}, {true, L"Boolean(true)"},
         {false, L"Boolean(false)"}, {Nothing(), L"Nothing"}, {Byte(200), L"Byte(200)"},
         {Long(-7), L"Long(-7)"}, {Tagged(VT_UI8), L"Longlong(0)"}, {Date(1), L"[Unknown]"},
