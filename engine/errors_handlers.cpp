@@ -70,7 +70,8 @@ bool CProcessor::onerr_resumenext() {
     if (is_word(first, &CProcessor::word_for) || is_word(first, &CProcessor::word_foreach)) {
         push_counter(VTX_SKIPTONEXT);
         m_mode = &CProcessor::clock_skiptonext;
-    } else if (is_word(first, &CProcessor::word_dowhile) || is_word(first, &CProcessor::word_dountil)) {
+    } else if (is_word(first, &CProcessor::word_dowhile) ||
+               is_word(first, &CProcessor::word_dountil)) {
         push_counter(VTX_SKIPTOLOOP);
         m_mode = &CProcessor::clock_skiptoloop;
     } else if (is_word(first, &CProcessor::word_selectcase)) {

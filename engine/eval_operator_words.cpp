@@ -19,7 +19,8 @@ bool postfix_on_top(const CProcessor& p) {
 static bool unary_sign(CProcessor& p) {
     if (p.m_s.back().wReserved1 != VTX_NONE) return !postfix_on_top(p);
     const word_t& prev = p.prev_word();
-    return CProcessor::is_word(prev, &CProcessor::word_comma) || CProcessor::is_word(prev, &CProcessor::word_parenL) ||
+    return CProcessor::is_word(prev, &CProcessor::word_comma) ||
+           CProcessor::is_word(prev, &CProcessor::word_parenL) ||
            CProcessor::is_word(prev, &CProcessor::word_to) ||
            CProcessor::is_word(prev, &CProcessor::word_step);
 }

@@ -126,8 +126,9 @@ bool CProcessor::word_comma(word_t&) {
     VARIANT& top = m_s.back();
     if (is_inst(top, INST_op_invoke) && pending_insts() >= 2) {
         if (!do_left_invoke()) return true;
-    } else if (is_word(prev_word(), &CProcessor::word_comma) || is_word(prev_word(), &CProcessor::word_parenL) ||
-               is_inst(top, INST_op_invoke) || is_inst(top, INST_op_call) || is_inst(top, INST_op_copy) ||
+    } else if (is_word(prev_word(), &CProcessor::word_comma) ||
+               is_word(prev_word(), &CProcessor::word_parenL) || is_inst(top, INST_op_invoke) ||
+               is_inst(top, INST_op_call) || is_inst(top, INST_op_copy) ||
                is_inst(top, INST_stmt_return)) {
         _variant_t omitted;
         omitted.vt = VT_ERROR;

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "embedding.h"  // the stop codes hosts act on
 #include "processor.h"
 
 namespace {
@@ -263,7 +264,7 @@ HRESULT CProcessor::operator()() {
         {&CProcessor::clock_throw_invalidcopy, 513, L"Invalid copy"},
         {&CProcessor::clock_throw_toomanyarg, 514, L"Too many args"},
         {&CProcessor::clock_throw_funcnotfound, 516, L"Function not found"},
-        {&CProcessor::clock_throw_timeout, 517, L"Timeout"},
+        {&CProcessor::clock_throw_timeout, STOP_TIMEOUT, L"Timeout"},
         {&CProcessor::clock_throw_cantgotothere, 518, L"Can't go to there"},
         {&CProcessor::clock_throw_invalidindex, 519, L"Invalid array index"},
         {&CProcessor::clock_throw_unexceptedend, 520, L"Unexcepted end"},
@@ -297,7 +298,7 @@ HRESULT CProcessor::operator()() {
     } else if (m_s.size() == m_s.capacity()) {
         stop_record(5, L"Stack over flow");
     } else if (out_of_memory) {  // a string or array the run needed could not be had
-        stop_record(7, L"Out of memory");
+        stop_record(STOP_OUT_OF_MEMORY, L"Out of memory");
     } else {
         // The handled error modes filled the record before their handler
         // gave up on the error.

@@ -31,6 +31,7 @@ enum VARENUMX {
     VTX_SKIPTONEXT = 21,
     VTX_PCFORLOOPWHILE = 32,   // byref = word index of a loop head
     VTX_PCFORLOOPUNTIL = 33,
+    VTX_PCFORLOOP = 38,        // byref = word index of a Do without a condition at its head
     VTX_POFORRETURN = 34,      // byref = the caller's program
     VTX_PCFORRETURN = 35,      // byref = the caller's m_pc
     VTX_PCFORNEXT = 36,        // byref = word index of a For body
@@ -124,9 +125,9 @@ public:
     CProgram* m_pfDispatching;
     CProgram* m_ppDispatching;
     size_t m_frames_cap = 0, m_values_cap = 0;  // what the stacks hold once grown
-    unsigned m_tick = 0;  // words left until the run limit is next looked at
-    live_token m_live{this};          // registered while the processor exists
-    _disp_ptr_t m_keep;               // a procedure object keeps the instance it runs on
+    unsigned m_tick = 0;                        // words left until the run limit is next looked at
+    live_token m_live{this};                    // registered while the processor exists
+    _disp_ptr_t m_keep;                         // a procedure object keeps the instance it runs on
     // The program-level entry of each undeclared-name word met at program
     // level (entries of that map never move or go away).
     std::unordered_map<const word_t*, _variant_t*> m_autocache;
@@ -164,7 +165,9 @@ public:
         return static_cast<size_t>(static_cast<const inst_t*>(e.byref) - s_insts);
     }
     // Word indexes (loop heads, return addresses) ride in byref.
-    static size_t word_index(const VARIANT& e) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(e.byref)); }
+    static size_t word_index(const VARIANT& e) {
+        return static_cast<size_t>(reinterpret_cast<uintptr_t>(e.byref));
+    }
     // Every operand is followed through one variable reference before use.
     static VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
     // A new Empty entry on top of m_s, for the caller to fill in place.
@@ -174,23 +177,25 @@ public:
         m_s.emplace_back();
         return m_s.back();
     }
-    void push_inst(int i);                         // the marker of instruction i
-    void push_kind(VARENUMX kind, void* p);        // an entry of kind with p in byref
+    void push_inst(int i);                   // the marker of instruction i
+    void push_kind(VARENUMX kind, void* p);  // an entry of kind with p in byref
     void push_word_index(VARENUMX kind, size_t index);
     void push_ground() { push_blank().wReserved1 = VTX_GROUND; }
-    void push_counter(VARENUMX kind);              // a skip counter at depth 1, in llVal
-    void push_ref(VARIANT* target);                // a reference to a variable
-    void push_value(VARIANT& v);                   // takes the bits of v, clearing any marker kind
+    void push_counter(VARENUMX kind);  // a skip counter at depth 1, in llVal
+    void push_ref(VARIANT* target);    // a reference to a variable
+    void push_value(VARIANT& v);       // takes the bits of v, clearing any marker kind
     VARIANT* top() { return &m_s.back(); }
     VARIANT* base() { return m_s.data(); }
-    size_t stack_index(const VARIANT* e) const { return static_cast<size_t>(e - static_cast<const VARIANT*>(m_s.data())); }
+    size_t stack_index(const VARIANT* e) const {
+        return static_cast<size_t>(e - static_cast<const VARIANT*>(m_s.data()));
+    }
     // Removes the entry at index (or e) and every entry above it.
     void drop_from(size_t index) {
         if (m_s.size() > index) m_s.erase(m_s.begin() + index, m_s.end());
     }
     void drop_from(VARIANT* e) { m_s.erase(m_s.begin() + (e - base()), m_s.end()); }
-    VARIANT* find_marker();                // topmost instruction or ground marker
-    size_t pending_insts();                // instruction markers above the ground marker
+    VARIANT* find_marker();  // topmost instruction or ground marker
+    size_t pending_insts();  // instruction markers above the ground marker
 
     // ---- clock and words: one word per tick, through the mode m_mode ----
     static const std::map<istring, mode_t> s_words;
@@ -294,7 +299,8 @@ public:
 
     // ---- skipping: modes that pass over a block's words up to the word they look for ----
     struct skip_rule;
-    bool skip(word_t& w, const skip_rule& rule);
+    // One instance per rule: it runs for every word passed over.
+    template <const skip_rule& rule> bool skip(word_t& w);
     bool clock_skiptoelse(word_t& w);
     bool clock_skiptoendif(word_t& w);
     bool clock_skiptocase(word_t& w);
@@ -324,12 +330,12 @@ public:
 #undef INSTRUCTION
     bool append_in_place(VARIANT* amp);
 
-    bool reduce_to(size_t priority);       // do_left_op by priority
+    bool reduce_to(size_t priority);  // do_left_op by priority
     bool do_left_op(inst_t op);
     static size_t priority_of(size_t inst);
     static size_t priority_of(inst_t op);
-    bool binary(int inst);                 // the shared body of binary operator words
-    bool reduce_list();                    // "," and the end of a call statement's argument
+    bool binary(int inst);  // the shared body of binary operator words
+    bool reduce_list();     // "," and the end of a call statement's argument
     bool arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
     bool compare(VARIANT* p, bool (*test)(HRESULT));
     bool unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT));
@@ -346,7 +352,11 @@ public:
     HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
 
     // ---- errors: error modes, the handlers of On Error, the error record ----
-    bool raise(mode_t mode) { m_mode = mode; --m_pc; return false; }
+    bool raise(mode_t mode) {
+        m_mode = mode;
+        --m_pc;
+        return false;
+    }
     bool clock_throw_(word_t& w);
     bool clock_throw_invalidcopy(word_t& w);
     bool clock_throw_toomanyarg(word_t& w);
@@ -374,7 +384,7 @@ public:
     static void unregister_live(const CProcessor* p);
     static bool is_live(const CProcessor* p, unsigned long long serial);
     CProcessor* runner();
-    static void note_instance_made();  // counts instances made while releasing
+    static void note_instance_made();         // counts instances made while releasing
     static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
     void dump();
 

@@ -29,13 +29,14 @@ bool is_then(const word_t& w) {
 }
 
 bool is_block_start(const word_t& w) {
-    return P::is_word(w, &P::word_dowhile) || P::is_word(w, &P::word_dountil) || P::is_word(w, &P::word_for) ||
-           P::is_word(w, &P::word_foreach) || P::is_word(w, &P::word_selectcase) || P::is_word(w, &P::word_with);
+    return P::is_word(w, &P::word_dowhile) || P::is_word(w, &P::word_dountil) ||
+           P::is_word(w, &P::word_for) || P::is_word(w, &P::word_foreach) ||
+           P::is_word(w, &P::word_selectcase) || P::is_word(w, &P::word_with);
 }
 
 bool is_block_end(const word_t& w) {
-    return P::is_word(w, &P::word_loop) || P::is_word(w, &P::word_next) || P::is_word(w, &P::word_endselect) ||
-           P::is_word(w, &P::word_endwith);
+    return P::is_word(w, &P::word_loop) || P::is_word(w, &P::word_next) ||
+           P::is_word(w, &P::word_endselect) || P::is_word(w, &P::word_endwith);
 }
 
 size_t statement_start(const std::vector<word_t>& code, size_t i) {

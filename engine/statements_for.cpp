@@ -181,9 +181,20 @@ private:
 // otherwise be gone after this statement.
 bool CProcessor::stmt_in(VARIANT* p) {
     size_t at = stack_index(p);
-    if (at < 2 || at + 2 != m_s.size() || !is_inst(m_s[at - 2], P::INST_stmt_foreach)) return fail(*this);
+    if (at < 2 || at + 2 != m_s.size() || !is_inst(m_s[at - 2], P::INST_stmt_foreach))
+        return fail(*this);
     _variant_t collection(*follow(&m_s[at + 1]));
     collection.wReserved1 = VTX_NONE;
+    if (collection.vt == (VT_ARRAY | VT_VARIANT)) {
+        // An array is copied here, once: the loop walks that copy, so the
+        // body may change or ReDim the variable it came from. In place of
+        // an enumerator the frame keeps the position of the next element.
+        drop_from(at);
+        m_s.push_back(std::move(collection));
+        m_s.push_back(_variant_t(0LL));
+        push_word_index(VTX_PCFORNEXT, m_pc - 1);
+        return true;
+    }
     if (collection.vt != VT_DISPATCH || !collection.pdispVal) {
         // Only an object hands out an enumerator.
         m_mode = &CProcessor::clock_throw_noobject;
@@ -209,15 +220,28 @@ bool CProcessor::stmt_in(VARIANT* p) {
     return true;
 }
 
+// The element of an array at position `next` in storage order (every
+// dimension, the last index varying fastest), copied into item; 0 when the
+// array has no more.
+static ULONG next_element(SAFEARRAY* sa, long long& next, _variant_t& item) {
+    if (!sa || static_cast<unsigned long long>(next) >= SafeArrayElementCount(sa)) return 0;
+    VariantCopy(&item, &static_cast<VARIANT*>(sa->pvData)[next++]);
+    return 1;
+}
+
 // Fetches the next element into the loop variable.
 bool CProcessor::stmt_foreach(VARIANT* p) {
     size_t at = stack_index(p);
     if (at + 5 != m_s.size() || kind_of(m_s[at + 4]) != VTX_PCFORNEXT) return fail(*this);
-    _enum_ptr_t items(m_s[at + 3]);
-    if (!items) throw _com_error(E_NOINTERFACE);
     _variant_t item;
     ULONG fetched = 0;
-    _com_util::CheckError(items->Next(1, &item, &fetched));
+    if (m_s[at + 2].vt == (VT_ARRAY | VT_VARIANT)) {
+        fetched = next_element(m_s[at + 2].parray, m_s[at + 3].llVal, item);
+    } else {
+        _enum_ptr_t items(m_s[at + 3]);
+        if (!items) throw _com_error(E_NOINTERFACE);
+        _com_util::CheckError(items->Next(1, &item, &fetched));
+    }
     if (fetched == 1) {
         VARIANT* var = follow(&m_s[at + 1]);
         if (var == &m_s[at + 1]) return fail(*this);  // the loop variable is no variable
@@ -237,7 +261,8 @@ bool CProcessor::word_next(word_t&) {
 
 // A ground entry on a VTX_PCFORNEXT entry is the base of a For or For Each body.
 static bool in_for_body(CProcessor& p, size_t ground) {
-    return ground >= 1 && P::is_ground(p.m_s[ground]) && P::kind_of(p.m_s[ground - 1]) == VTX_PCFORNEXT;
+    return ground >= 1 && P::is_ground(p.m_s[ground]) &&
+           P::kind_of(p.m_s[ground - 1]) == VTX_PCFORNEXT;
 }
 
 bool CProcessor::stmt_next(VARIANT* p) {

@@ -34,7 +34,8 @@ static bool case_body_ended(CProcessor& p) {
 
 static bool select_waiting(CProcessor& p) {
     size_t n = p.m_s.size();
-    return n >= 2 && P::kind_of(p.m_s[n - 1]) == VTX_NONE && P::is_inst(p.m_s[n - 2], P::INST_stmt_selectcase);
+    return n >= 2 && P::kind_of(p.m_s[n - 1]) == VTX_NONE &&
+           P::is_inst(p.m_s[n - 2], P::INST_stmt_selectcase);
 }
 
 static bool skip_to_end_select(CProcessor& p) {

@@ -17,20 +17,24 @@ static size_t find_down(CProcessor& p, Test test) {
 // Removes the frame of the block that word w starts or ends.
 static bool unwind(CProcessor& p, const word_t& w) {
     size_t at;
-    if (P::is_word(w, &CProcessor::word_dowhile) || P::is_word(w, &CProcessor::word_dountil) || P::is_word(w, &CProcessor::word_loop)) {
+    if (P::is_word(w, &CProcessor::word_dowhile) || P::is_word(w, &CProcessor::word_dountil) ||
+        P::is_word(w, &CProcessor::word_loop)) {
         at = find_down(p, [](const VARIANT& e) { return P::is_inst(e, P::INST_stmt_do); });
         if (at == npos || at < 2) return false;
         p.drop_from(at - 1);  // the loop head too
-    } else if (P::is_word(w, &CProcessor::word_for) || P::is_word(w, &CProcessor::word_foreach) || P::is_word(w, &CProcessor::word_next)) {
+    } else if (P::is_word(w, &CProcessor::word_for) || P::is_word(w, &CProcessor::word_foreach) ||
+               P::is_word(w, &CProcessor::word_next)) {
         at = find_down(p, [](const VARIANT& e) {
             return P::is_inst(e, P::INST_stmt_for) || P::is_inst(e, P::INST_stmt_foreach);
         });
         if (at == npos) return false;
         p.drop_from(at);
-    } else if (P::is_word(w, &CProcessor::word_selectcase) || P::is_word(w, &CProcessor::word_endselect)) {
+    } else if (P::is_word(w, &CProcessor::word_selectcase) ||
+               P::is_word(w, &CProcessor::word_endselect)) {
         // A matched case's body ground, or a select still comparing cases.
         at = find_down(p, [](const VARIANT& e) { return P::is_ground(e); });
-        size_t waiting = find_down(p, [](const VARIANT& e) { return P::is_inst(e, P::INST_stmt_selectcase); });
+        size_t waiting =
+            find_down(p, [](const VARIANT& e) { return P::is_inst(e, P::INST_stmt_selectcase); });
         if (waiting != npos && (at == npos || waiting > at)) at = waiting;
         if (at == npos) return false;
         p.drop_from(at);

@@ -1,8 +1,10 @@
 // The script engine: compile a source text into a CProgram, run it with a
-// CProcessor. See program.h and processor.h.
+// CProcessor. Hosts run scripts through embedding.h. See program.h and
+// processor.h.
 #pragma once
 #include "istring.h"
 #include "word.h"
 #include "error.h"
 #include "program.h"
 #include "processor.h"
+#include "embedding.h"

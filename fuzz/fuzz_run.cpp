@@ -36,21 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VBScript* library = new VBScript;
     {
         CExtension ext;
-        const wchar_t* source = text.c_str();
-        _prog_ptr_t program(new CProgram(source, &CProgram::parse_, nullptr), false);
-        CoInitializeEx(nullptr, 2);
-        {
-            CProcessor processor(program, library, &ext, 256);
-            processor.m_cc = k_word_budget;
-            HRESULT hr = processor();
-            if (FAILED(hr)) {
-                // Err.Raise may name a number and no description.
-                FUZZ_CHECK(processor.m_err->bstrDescription != nullptr || processor.m_err->wCode != 0);
-                FUZZ_CHECK(processor.m_err->dwHelpContext >= 1);
-                FUZZ_CHECK(processor.m_err->dwHelpContext <= lines + 1);
-            }
+        RunOptions options;
+        options.words = k_word_budget;
+        HostedScript script(text.c_str(), library, &ext, options);
+        Outcome outcome = script.run();
+        if (outcome.failed()) {
+            // Err.Raise may name a number and no description.
+            FUZZ_CHECK(script.error().bstrDescription != nullptr || script.error().wCode != 0);
+            FUZZ_CHECK(outcome.line >= 1);
+            FUZZ_CHECK(static_cast<size_t>(outcome.line) <= lines + 1);
         }
-        CoUninitialize();
     }
     // Not checked to reach zero: objects a script links in a cycle keep each
     // other (and the library) alive, as reference counting does.

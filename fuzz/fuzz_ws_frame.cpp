@@ -35,6 +35,26 @@ void discard(int sock) {
     }
 }
 
+int refuse(int, context*) { return 0; }
+
+int on_data(int, context*, char* data, size_t len, char opcode) {
+    FUZZ_CHECK(!g_ended);
+    FUZZ_CHECK(len <= k_message_max);
+    FUZZ_CHECK(data[len] == 0);
+    FUZZ_CHECK(opcode == WS_OP_TEXT || opcode == WS_OP_BINARY);
+    g_events.push_back("data " + std::to_string(opcode) + " " + std::string(data, len));
+    return 1;
+}
+
+void on_close(int, context*, char* data, size_t len, char opcode) {
+    FUZZ_CHECK(!g_ended);
+    g_ended = true;
+    if (opcode == WS_OP_CLOSE) FUZZ_CHECK(len <= 125 && data[len] == 0);
+    g_events.push_back("close " + std::to_string(opcode) + " " + std::to_string(long(len)));
+}
+
+const ccs_callbacks k_callbacks = {refuse, refuse, refuse, on_data, on_close};
+
 // The callbacks on_frame makes for the bytes, sent `piece` bytes at a time.
 std::vector<std::string> run(const uint8_t* data, size_t size, size_t piece) {
     g_events.clear();
@@ -45,6 +65,7 @@ std::vector<std::string> run(const uint8_t* data, size_t size, size_t piece) {
     setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
     setsockopt(sv[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     context ctx{};
+    ctx.calls = &k_callbacks;
     ccs_handler state{on_frame};
     for (size_t at = 0; at < size && state.fn == on_frame; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
@@ -67,29 +88,7 @@ std::vector<std::string> run(const uint8_t* data, size_t size, size_t piece) {
 
 }  // namespace
 
-extern "C" {
-
-int on_http_request(int, context*) { return 0; }
-int on_ws_handshake(int, context*) { return 0; }
-int on_ws_connect(int, context*) { return 0; }
-
-int on_ws_data(int, context*, char* data, size_t len, char opcode) {
-    FUZZ_CHECK(!g_ended);
-    FUZZ_CHECK(len <= k_message_max);
-    FUZZ_CHECK(data[len] == 0);
-    FUZZ_CHECK(opcode == WS_OP_TEXT || opcode == WS_OP_BINARY);
-    g_events.push_back("data " + std::to_string(opcode) + " " + std::string(data, len));
-    return 1;
-}
-
-void on_ws_close(int, context*, char* data, size_t len, char opcode) {
-    FUZZ_CHECK(!g_ended);
-    g_ended = true;
-    if (opcode == WS_OP_CLOSE) FUZZ_CHECK(len <= 125 && data[len] == 0);
-    g_events.push_back("close " + std::to_string(opcode) + " " + std::to_string(long(len)));
-}
-
-int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > k_max_input) return 0;
     ccs_limits limits = ccs_default_limits();
     limits.message_max = k_message_max;
@@ -100,4 +99,3 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-}  // extern "C"

@@ -66,20 +66,12 @@ int run() {
     {
         CExtension ext;
         ext[L"wscript"] = _variant_t(static_cast<IDispatch*>(&wscript));
-        const wchar_t* source = g_text;
-        CProgram program(source, &CProgram::parse_, nullptr);
-        CoInitializeEx(nullptr, 2);
-        {
-            CProcessor processor(&program, &library, &ext, 256);
-            HRESULT hr = processor();
-            if (FAILED(hr)) {
-                const wchar_t* text = processor.m_err->bstrDescription;
-                console_printf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
-                         (int)processor.m_err->dwHelpContext);
-                status = 1;
-            }
+        HostedScript script(g_text, &library, &ext);
+        Outcome outcome = script.run();
+        if (outcome.failed()) {
+            report_failure(outcome);
+            status = 1;
         }
-        CoUninitialize();
     }
     fflush(stdout);
     return status;

@@ -229,13 +229,6 @@ FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script)
 // True when the path ends in ext (".vbs"), compared without regard to case,
 // and the extension is the last part of the name.
 bool has_extension(const char* path, const char* ext);
-// Writes one line "<what>: <peer> <target>" to standard output and flushes
-// it, in one write so that lines of concurrent requests never interleave.
-// The target appears with control characters, "%" and bytes outside ASCII
-// as %XX, so a request cannot write to the console anything but its line.
-void log_request(const char* what, const sockaddr_in& from, const char* target);
-// "a.b.c.d:port" of a peer.
-void peer_text(const sockaddr_in& from, char (&text)[22]);
 // Reads f to its end and closes it; the text decoded from UTF-8 (empty
 // when the bytes are not UTF-8).
 std::wstring read_text(FILE* f);
@@ -247,8 +240,6 @@ bool send_all(int sock, const void* data, size_t len, int flags = 0);
 bool send_text(int sock, const char* text);
 // UTF-8 of a wide text (up to its first zero character).
 std::string utf8(const std::wstring& text);
-// The error line of a failed run on standard error.
-void report_failure(HRESULT hr, CProcessor& processor);
 
 // Set while the server stops: every running page ends at its next look at
 // its run limit.
@@ -264,7 +255,7 @@ void give_back_memory();
 
 // ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp) -------------------
 
-extern "C" int on_http_request(int sock, context* ctx);
+int on_http_request(int sock, context* ctx);
 int on_http_request_arb(int sock, context* ctx, FILE* f);
 int on_http_request_pip(int sock, context* ctx, FILE* f);
 
@@ -304,7 +295,7 @@ HRESULT make_decoration(DISPID id, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* e
 
 // ---- WebSocket script connections (websocket_unit.cpp) -----------------------
 
-extern "C" int on_ws_handshake(int sock, context* ctx);
-extern "C" int on_ws_connect(int sock, context* ctx);
-extern "C" int on_ws_data(int sock, context* ctx, char* buf, size_t len, char opcode);
-extern "C" void on_ws_close(int sock, context* ctx, char* buf, size_t len, char opcode);
+int on_ws_handshake(int sock, context* ctx);
+int on_ws_connect(int sock, context* ctx);
+int on_ws_data(int sock, context* ctx, char* buf, size_t len, char opcode);
+void on_ws_close(int sock, context* ctx, char* buf, size_t len, char opcode);

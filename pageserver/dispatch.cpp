@@ -12,9 +12,9 @@ const char k_ok[] = "HTTP/1.0 200 OK\r\n\r\n";
 
 }  // namespace
 
-extern "C" int on_http_request(int sock, context* ctx) {
+int on_http_request(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
-    log_request("on_http_request", ctx->from, target);
+    ccs_log_event("on_http_request", &ctx->from, target);
 
     char path[PATH_MAX_BYTES];
     FILE* f = open_served(target, path, false);

@@ -138,5 +138,9 @@ HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPIN
 
 // ---- What the transport expects around its start and stop --------------------
 
-extern "C" void on_start(sockaddr_in* bindto) { ccs_start(bindto); }
+extern "C" void on_start(sockaddr_in* bindto) {
+    static const ccs_callbacks calls = {on_http_request, on_ws_handshake, on_ws_connect, on_ws_data,
+                                        on_ws_close};
+    ccs_start(bindto, &calls);
+}
 extern "C" void on_stop() { ccs_stop(); }

@@ -30,8 +30,6 @@ const member_t k_members[] = {
 const wchar_t k_backspace = 8;
 const size_t k_word_budget = 10000;
 const size_t k_value_budget = 16u << 20;  // bytes of any one string or array
-const int k_timeout = 517;  // the engine's code for a spent word budget
-const int k_out_of_memory = 7;
 
 }  // namespace
 
@@ -91,32 +89,27 @@ int on_http_request_pip(int sock, context*, FILE* f) {
     std::wstring text = read_text(f);
     PippinPage page;
     CExtension ext;
+    RunLimit limit = page_limit();
+    RunOptions options;
+    options.words = k_word_budget;
+    options.limit = &limit;
+    // A few words can build a huge value (doubling a string): a page's
+    // memory is bounded as well as its words.
+    options.value_bytes = k_value_budget;
     bool ok;
-
-    CoInitializeEx(nullptr, 2);
     {
-        const wchar_t* source = text.c_str();
-        CProgram program(source, &CProgram::parse_, nullptr);
-        RunLimit limit = page_limit();
-        CProcessor processor(&program, &page, &ext, 256);
-        processor.m_cc = k_word_budget;
-        processor.m_limit = &limit;
-        // A few words can build a huge value (doubling a string): a page's
-        // memory is bounded as well as its words.
-        size_t outer = SetBlockLimit(k_value_budget);
-        HRESULT hr = processor();
-        SetBlockLimit(outer);
-        ok = SUCCEEDED(hr);
-        if (!ok && processor.m_err->scode == k_timeout) {
+        HostedScript script(text.c_str(), &page, &ext, options);
+        Outcome outcome = script.run();
+        ok = !outcome.failed();
+        if (!ok && outcome.stop == STOP_TIMEOUT) {
             page.resbuf += L"[!Script Timeout]";
             ok = true;
-        } else if (!ok && processor.m_err->scode == k_out_of_memory) {
+        } else if (!ok && outcome.stop == STOP_OUT_OF_MEMORY) {
             page.resbuf += L"[!Out of memory]";
             ok = true;
         }
-        if (!ok) report_failure(hr, processor);
-    }
-    CoUninitialize();
+        if (!ok) report_failure(outcome);
+    }  // what the script's objects print as they end comes after the notes
 
     if (!ok) {
         send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");

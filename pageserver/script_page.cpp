@@ -63,7 +63,7 @@ int on_http_request_arb(int sock, context*, FILE* f) {
     Session session;
     Request request;
     Response response(soto);
-    HRESULT hr;
+    bool ok;
     {
         CExtension ext;
         ext[L"Server"] = _variant_t(static_cast<IDispatch*>(&g_oServer));
@@ -72,21 +72,19 @@ int on_http_request_arb(int sock, context*, FILE* f) {
         ext[L"Request"] = _variant_t(static_cast<IDispatch*>(&request));
         ext[L"Response"] = _variant_t(static_cast<IDispatch*>(&response));
 
-        CoInitializeEx(nullptr, 2);
+        RunLimit limit = page_limit();
+        RunOptions options;
+        options.limit = &limit;
         {
-            const wchar_t* source = script.c_str();
-            CProgram program(source, &CProgram::parse_, nullptr);
-            RunLimit limit = page_limit();
-            CProcessor processor(&program, library, &ext, 256);
-            processor.m_limit = &limit;
-            hr = processor();
-            if (FAILED(hr)) report_failure(hr, processor);
+            HostedScript engine(script.c_str(), library, &ext, options);
+            Outcome outcome = engine.run();
+            ok = !outcome.failed();
+            if (!ok) report_failure(outcome);
         }
-        CoUninitialize();
         library->Release();
     }
 
-    if (FAILED(hr)) {
+    if (!ok) {
         send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
         return 0;
     }

@@ -114,11 +114,6 @@ FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script)
     return f;
 }
 
-void peer_text(const sockaddr_in& from, char (&text)[22]) {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(&from.sin_addr.s_addr);
-    snprintf(text, sizeof text, "%d.%d.%d.%d:%d", a[0], a[1], a[2], a[3], ntohs(from.sin_port));
-}
-
 std::wstring read_text(FILE* f) {
     std::string bytes;
     char chunk[256];
@@ -129,29 +124,6 @@ std::wstring read_text(FILE* f) {
     std::vector<wchar_t> text(need);
     utf8_wchar(text.data(), need, bytes.c_str());
     return std::wstring(text.data());
-}
-
-void log_request(const char* what, const sockaddr_in& from, const char* target) {
-    char peer[22];
-    peer_text(from, peer);
-    std::wstring line;
-    line.reserve(64);
-    for (const char* p = what; *p; ++p) line += static_cast<wchar_t>(*p);
-    line += L": ";
-    for (const char* p = peer; *p; ++p) line += static_cast<wchar_t>(*p);
-    line += L' ';
-    static const char hex[] = "0123456789ABCDEF";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p) {
-        if (*p < 0x20 || *p >= 0x7f || *p == '%') {
-            line += L'%';
-            line += static_cast<wchar_t>(hex[*p >> 4]);
-            line += static_cast<wchar_t>(hex[*p & 15]);
-        } else {
-            line += static_cast<wchar_t>(*p);
-        }
-    }
-    line += L'\n';
-    console_write(stdout, line.c_str());
 }
 
 bool send_all(int sock, const void* data, size_t len, int flags) {
@@ -166,12 +138,6 @@ std::string utf8(const std::wstring& text) {
     wchar_utf8(&out[0], need, text.c_str());
     out.resize(need ? need - 1 : 0);
     return out;
-}
-
-void report_failure(HRESULT hr, CProcessor& processor) {
-    const wchar_t* text = processor.m_err->bstrDescription;
-    console_printf(stderr, L"![0x%x]%ls in line:%d\n", (unsigned)hr, text ? text : L"",
-             (int)processor.m_err->dwHelpContext);
 }
 
 std::atomic<bool> g_stopping{false};

@@ -24,24 +24,24 @@ public:
         IDispatch* operator&() { return m_pVBScript; }
     };
 
-    // Built in this order and destroyed in reverse: the processor goes first,
+    // Built in this order and destroyed in reverse: the script goes first,
     // so the script's class_terminate still finds everything else.
     Client m_oClient;
     CVBScript m_oVBScript;
     CExtension m_oExt;
-    const wchar_t* m_source;
-    CProgram m_oProgram;
     RunLimit m_limit;  // renewed before each call into the script
-    CProcessor m_oProcessor;
+    HostedScript m_script;
 
     Unit(int sock, const wchar_t* source)
         : m_oClient(sock),
           m_oExt(extension(m_oClient)),
-          m_source(source),
-          m_oProgram(m_source, &CProgram::parse_, nullptr),
           m_limit(page_limit()),
-          m_oProcessor(&m_oProgram, &m_oVBScript, &m_oExt, 256) {
-        m_oProcessor.m_limit = &m_limit;
+          m_script(source, &m_oVBScript, &m_oExt, options(m_limit)) {}
+
+    static RunOptions options(const RunLimit& limit) {
+        RunOptions o;
+        o.limit = &limit;
+        return o;
     }
 
     static CExtension extension(Client& client) {
@@ -57,8 +57,8 @@ const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
 
 }  // namespace
 
-extern "C" int on_ws_handshake(int sock, context* ctx) {
-    console_printf(stdout, L"on_ws_handshake\n");
+int on_ws_handshake(int sock, context* ctx) {
+    ccs_log_event("on_ws_handshake", nullptr, nullptr);
     char path[PATH_MAX_BYTES];
     FILE* f = open_served(ctx->hdr.m_pURI, path, true);
     // Without the host's library no script can run: refuse before the 101.
@@ -71,9 +71,9 @@ extern "C" int on_ws_handshake(int sock, context* ctx) {
     return 0;
 }
 
-extern "C" int on_ws_connect(int sock, context* ctx) {
+int on_ws_connect(int sock, context* ctx) {
     const char* target = ctx->hdr.m_pURI ? ctx->hdr.m_pURI : "";
-    log_request("on_ws_connect", ctx->from, target);
+    ccs_log_event("on_ws_connect", &ctx->from, target);
 
     // The file may have gone since the handshake: close the connection.
     char path[PATH_MAX_BYTES];
@@ -89,11 +89,9 @@ extern "C" int on_ws_connect(int sock, context* ctx) {
         delete unit;
         return 0;
     }
-    CoInitializeEx(nullptr, 0);
-    HRESULT hr = unit->m_oProcessor();
-    if (FAILED(hr)) report_failure(hr, unit->m_oProcessor);
-    CoUninitialize();
-    if (FAILED(hr)) {
+    Outcome outcome = unit->m_script.run();
+    if (outcome.failed()) {
+        report_failure(outcome);
         delete unit;
         return 0;
     }
@@ -101,8 +99,8 @@ extern "C" int on_ws_connect(int sock, context* ctx) {
     return 1;
 }
 
-extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
-    console_printf(stdout, L"on_ws_data\n");
+int on_ws_data(int, context* ctx, char* buf, size_t, char) {
+    ccs_log_event("on_ws_data", nullptr, nullptr);
     Unit* unit = static_cast<Unit*>(ctx->nest);
     if (!unit) return 0;
 
@@ -111,26 +109,16 @@ extern "C" int on_ws_data(int, context* ctx, char* buf, size_t, char) {
     std::vector<wchar_t> text(need ? need : 1, L'\0');
     if (need) utf8_wchar(text.data(), need, buf);
 
-    CoInitializeEx(nullptr, 0);
     unit->m_limit = page_limit();
-    int kept = 0;
-    LPOLESTR name = const_cast<LPOLESTR>(L"on_data");
-    DISPID id = DISPID_UNKNOWN;
-    if (SUCCEEDED(unit->m_oProcessor.GetIDsOfNames(IID_NULL, &name, 1, 0, &id))) {
-        _variant_t message(text.data());
-        DISPPARAMS params = {&message, nullptr, 1, 0};
-        _variant_t result;
-        HRESULT hr = unit->m_oProcessor.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
-                                               nullptr, nullptr);
-        if (FAILED(hr)) report_failure(hr, unit->m_oProcessor);
-        kept = hr == S_OK;
-    }
-    CoUninitialize();
-    return kept;
+    if (!unit->m_script.defines(L"on_data")) return 0;
+    _variant_t message(text.data());
+    Outcome outcome = unit->m_script.call(L"on_data", &message, 1);
+    if (outcome.failed()) report_failure(outcome);
+    return outcome.hr == S_OK;
 }
 
-extern "C" void on_ws_close(int, context* ctx, char*, size_t, char) {
-    console_printf(stdout, L"on_ws_close\n");
+void on_ws_close(int, context* ctx, char*, size_t, char) {
+    ccs_log_event("on_ws_close", nullptr, nullptr);
     Unit* unit = static_cast<Unit*>(ctx->nest);
     if (unit) unit->m_limit = page_limit();  // for its Class_Terminate procedures
     delete unit;

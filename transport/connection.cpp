@@ -14,8 +14,10 @@ namespace {
 // anyway: room for a large request body that nobody reads.
 const size_t k_drain_max = 4u << 20;
 
-ccs_handler refuse(int sock, context* ctx, const char* reply)
+// Every refusal is a 400 reply, logged with the target when the head parsed.
+ccs_handler refuse(int sock, context* ctx, const char* reply, const char* target)
 {
+    ccs_log_event("400", &ctx->from, target);
     ccs_send(sock, reply, strlen(reply), 0);
     return drain(sock, ctx);
 }
@@ -24,14 +26,14 @@ ccs_handler refuse(int sock, context* ctx, const char* reply)
 // refusal when it returns zero), the 101 reply, the connect callback.
 ccs_handler upgrade(int sock, context* ctx)
 {
-    if (!on_ws_handshake(sock, ctx) || ws_handshake(sock, &ctx->hdr) <= 0 ||
-        !on_ws_connect(sock, ctx))
+    if (!ctx->calls->ws_handshake(sock, ctx) || ws_handshake(sock, &ctx->hdr) <= 0 ||
+        !ctx->calls->ws_connect(sock, ctx))
         return drain(sock, ctx);
     ctx->io.frames = frames_new();
     if (!ctx->io.frames) {
         char none[1] = {0};
         errno = ENOMEM;
-        on_ws_close(sock, ctx, none, size_t(-1), 0);
+        ctx->calls->ws_close(sock, ctx, none, size_t(-1), 0);
         return drain(sock, ctx);
     }
     ctx->io.deadline = 0;  // an idle WebSocket connection may stay for good
@@ -48,7 +50,7 @@ ccs_handler on_http(int sock, context* ctx)
         return ccs_handler{on_http};
     case HEAD_BARE_LF:
         ctx->io.head_len = 0;
-        return refuse(sock, ctx, bad_request);  // the parser needs CR LF
+        return refuse(sock, ctx, bad_request, "");  // the parser needs CR LF
     case HEAD_DONE:
         break;
     default:
@@ -59,10 +61,10 @@ ccs_handler on_http(int sock, context* ctx)
     }
     ctx->io.head_len = 0;
     if (http_parse(&ctx->hdr, end) <= 0)
-        return refuse(sock, ctx, bad_request);
+        return refuse(sock, ctx, bad_request, "");
     if (const char* refusal = upgrade_refusal(&ctx->hdr))
-        return *refusal ? refuse(sock, ctx, refusal) : upgrade(sock, ctx);
-    if (!on_http_request(sock, ctx))
+        return *refusal ? refuse(sock, ctx, refusal, ctx->hdr.m_pURI) : upgrade(sock, ctx);
+    if (!ctx->calls->http_request(sock, ctx))
         return drain(sock, ctx);
     ctx->io.deadline = now_ms() + limits().head_ms;  // for the next head
     return ccs_handler{on_http};
@@ -111,7 +113,7 @@ void expire(int sock, context* ctx, ccs_handler state)
     if (state.fn == on_frame) {
         char none[1] = {0};
         errno = ETIMEDOUT;
-        on_ws_close(sock, ctx, none, size_t(-1), 0);
+        ctx->calls->ws_close(sock, ctx, none, size_t(-1), 0);
     }
     ccs_release(ctx);
 }

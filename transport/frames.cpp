@@ -1,6 +1,6 @@
 // The server's WebSocket reader: frames are read as their bytes arrive and
 // checked against the protocol; pings and closes are answered; data frames
-// are joined into messages that on_ws_data gets whole.
+// are joined into messages that the ws_data callback gets whole.
 #include "internal.h"
 
 #include <cerrno>
@@ -96,7 +96,7 @@ ccs_handler fail(int sock, context* ctx, int status)
     const uint8_t code[2] = {uint8_t(status >> 8), uint8_t(status)};
     ws_send(sock, code, sizeof code, 0, nullptr, WS_OP_CLOSE);
     char none[1] = {0};
-    on_ws_close(sock, ctx, none, size_t(WS_REFUSED), 0);
+    ctx->calls->ws_close(sock, ctx, none, size_t(WS_REFUSED), 0);
     return finish(sock, ctx);
 }
 
@@ -104,7 +104,7 @@ ccs_handler fail(int sock, context* ctx, int status)
 ccs_handler broken(int sock, context* ctx, int result)
 {
     char none[1] = {0};
-    on_ws_close(sock, ctx, none, size_t(result), 0);
+    ctx->calls->ws_close(sock, ctx, none, size_t(result), 0);
     ccs_release(ctx);
     return ccs_handler{nullptr};
 }
@@ -135,7 +135,7 @@ ccs_handler complete(int sock, context* ctx, ccs_frames* f)
             return ccs_handler{on_frame};
         // The answer carries the peer's status back (nothing for an empty close).
         ws_send(sock, p, n < 2 ? 0 : 2, 0, nullptr, WS_OP_CLOSE);
-        on_ws_close(sock, ctx, p, n, WS_OP_CLOSE);
+        ctx->calls->ws_close(sock, ctx, p, n, WS_OP_CLOSE);
         return finish(sock, ctx);
     }
     f->msg_len += n;
@@ -147,8 +147,8 @@ ccs_handler complete(int sock, context* ctx, ccs_frames* f)
     f->msg_len = 0;
     f->msg_op = 0;
     ctx->io.deadline = 0;
-    if (!on_ws_data(sock, ctx, f->msg, len, kind)) {
-        on_ws_close(sock, ctx, f->msg, len, kind);
+    if (!ctx->calls->ws_data(sock, ctx, f->msg, len, kind)) {
+        ctx->calls->ws_close(sock, ctx, f->msg, len, kind);
         return finish(sock, ctx);
     }
     if (f->msg_cap > k_keep_max) {

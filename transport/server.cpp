@@ -58,6 +58,7 @@ std::atomic<int> g_accepting{0};
 int g_ctrler = -1;           // client end of the control connection
 int g_ctrl = -1;             // server end; every worker waits on it, nobody reads it
 std::vector<pthread_t> g_tid;
+ccs_callbacks g_calls;       // given to ccs_start; every accepted connection calls these
 
 // SIGPIPE disposition before ccs_start, restored by ccs_stop.
 struct sigaction g_sigpipe;
@@ -141,7 +142,8 @@ int slot_of(const table* t, int fd)
 }
 
 // Moves the connection in slot `from` into slot `to`, with its peer address,
-// request record, the embedding module's unit and the transport's state.
+// request record, the embedding module's unit, the transport's state and
+// its callbacks.
 void move_slot(table* t, int to, int from)
 {
     t->fd[to] = t->fd[from];
@@ -150,6 +152,7 @@ void move_slot(table* t, int to, int from)
     http_copy(&t->ctx[to].hdr, &t->ctx[from].hdr);
     t->ctx[to].nest = t->ctx[from].nest;
     t->ctx[to].io = t->ctx[from].io;
+    t->ctx[to].calls = t->ctx[from].calls;
 }
 
 // Closes the connection in slot j without callbacks; the last slot moves
@@ -219,6 +222,7 @@ int accept_into(table* t, int lstn)
     ctx->nest = nullptr;
     ctx->io = ccs_state{};
     ctx->io.deadline = now_ms() + limits().head_ms;
+    ctx->calls = &g_calls;
     return j;
 }
 
@@ -399,8 +403,9 @@ void raise_descriptor_limit()
 
 } // namespace
 
-void ccs_start(const sockaddr_in* bindto)
+void ccs_start(const sockaddr_in* bindto, const ccs_callbacks* calls)
 {
+    g_calls = *calls;
     raise_descriptor_limit();
     int lstn = socket(AF_INET, SOCK_STREAM, 0);
     if (lstn < 0)

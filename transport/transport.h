@@ -4,11 +4,11 @@
 // server side of WebSocket version 13 (plus a small client handshake), and
 // runs a pool of worker threads that each wait (epoll) on their own table
 // of connections. What a request means is decided by five callbacks that the
-// embedding module defines (see "Callbacks" below); this library only
-// declares them.
+// embedding module passes to ccs_start (see "Callbacks" below).
 //
 // Thread-safety: ccs_set_limits, ccs_start and ccs_stop are called from one
-// controlling thread. ccs_log and ccs_stopping may be called from any thread.
+// controlling thread. ccs_log, ccs_log_event and ccs_stopping may be called
+// from any thread.
 // Every other function here works on one socket and one record and is called
 // by the thread that owns that connection; nothing is shared.
 #ifndef TRANSPORT_TRANSPORT_H
@@ -89,7 +89,7 @@ enum {
     WS_OP_PING = 9,
     WS_OP_PONG = 10,
     WS_REFUSED = -2,        // ws_recv: fragmented frame, or payload over capacity;
-                            // on_ws_close: the connection broke the protocol
+                            // ws_close: the connection broke the protocol
     WS_CLOSE_PROTOCOL = 1002,  // close status: a frame the protocol forbids
     WS_CLOSE_TOO_BIG = 1009,   // close status: a message over the limit
 };
@@ -170,6 +170,16 @@ int ccs_send(int sock, const void* data, size_t len, int flags);
 // written at once.
 void ccs_log(int fd, const char* text, size_t len);
 
+// Writes one line of the request log to standard output through ccs_log:
+// "what: peer target", the peer as a.b.c.d:port and the target with every
+// byte below 0x20, from 0x7f up, and "%" written as "%XX" (upper-case hex),
+// so that a line never carries a control character of the peer's; without
+// a peer (from null) the line is "what" alone. The transport logs each 400
+// reply it sends this way as "400: peer target" (an empty target when the
+// head did not parse); the embedding module logs its requests and
+// WebSocket events with it.
+void ccs_log_event(const char* what, const struct sockaddr_in* from, const char* target);
+
 // ---- Connections ----------------------------------------------------------
 
 // The transport's own state of one connection. Zero, as in a fresh record,
@@ -185,6 +195,8 @@ typedef struct ccs_state {
                                // buffer, made at the upgrade; null otherwise
 } ccs_state;
 
+struct ccs_callbacks;
+
 // One record per connection slot; it moves with the connection when the
 // owning thread compacts its table.
 typedef struct context {
@@ -192,6 +204,8 @@ typedef struct context {
     http hdr;                 // the head of the current request
     void* nest;               // owned by the embedding module; null when accepted
     ccs_state io;             // owned by the transport
+    const struct ccs_callbacks* calls;  // what the handlers call: the server's at accept;
+                                        // code that drives the handlers itself sets its own
 } context;
 
 // A connection's state is the handler to call when its socket is next
@@ -205,14 +219,15 @@ struct ccs_handler {
 
 // Waiting for a request head, read as it arrives and never past its end.
 // Answers 400 (then drains) a head that fails to parse, one ended by a bare
-// LF LF, one longer than HTTP_HEAD_MAX and a refused upgrade; runs an upgrade
-// through on_ws_handshake, the 101 reply and on_ws_connect; hands anything
-// else to on_http_request. See transport/README.md for the upgrade rules.
+// LF LF, one longer than HTTP_HEAD_MAX and a refused upgrade (and logs each
+// such reply with ccs_log_event); runs an upgrade through ws_handshake, the
+// 101 reply and ws_connect; hands anything else to http_request. See
+// transport/README.md for the upgrade rules.
 ccs_handler on_http(int sock, context* ctx);
 
 // WebSocket connection: reads frames as they arrive, answers pings and
 // closes, reassembles fragmented messages and hands each whole text or binary
-// message to on_ws_data. Protocol faults end the connection with a close
+// message to ws_data. Protocol faults end the connection with a close
 // frame carrying 1002 (or 1009 for a message over the limit).
 ccs_handler on_frame(int sock, context* ctx);
 
@@ -228,11 +243,11 @@ ccs_handler on_drain(int sock, context* ctx);
 void ccs_release(context* ctx);
 
 // Raises the soft limit of open descriptors to the hard limit, takes the
-// limits set by ccs_set_limits, opens the listening socket on bindto, builds
-// the loopback control connection, and starts the log writer and the worker
-// threads. Any failure prints a message on standard error and ends the
-// process with errno as its status.
-void ccs_start(const struct sockaddr_in* bindto);
+// limits set by ccs_set_limits and a copy of the callbacks, opens the
+// listening socket on bindto, builds the loopback control connection, and
+// starts the log writer and the worker threads. Any failure prints a message
+// on standard error and ends the process with errno as its status.
+void ccs_start(const struct sockaddr_in* bindto, const struct ccs_callbacks* calls);
 
 // Sets the stop marker (ccs_send gives up from then on), wakes, stops and
 // joins every worker thread, closes the shared sockets, then writes what the
@@ -244,27 +259,30 @@ void ccs_stop(void);
 // Nonzero from the moment ccs_stop begins until it returns.
 int ccs_stopping(void);
 
-// ---- Callbacks (defined by the embedding module) --------------------------
+// ---- Callbacks (passed by the embedding module) ----------------------------
 // Called on the worker thread that owns the connection; up to one per worker
-// thread at a time, so whatever they share must be thread-safe.
-
-// An ordinary request was parsed. Nonzero: read the next head; zero: close.
-int on_http_request(int sock, context* ctx);
-// An upgrade request arrived. Nonzero: send the 101 reply; zero: close (the
-// callback has sent its own refusal).
-int on_ws_handshake(int sock, context* ctx);
-// The 101 reply has been sent. Nonzero: the connection carries frames now.
-int on_ws_connect(int sock, context* ctx);
-// A text or binary message; data is NUL-terminated after len bytes.
-// Nonzero keeps the connection.
-int on_ws_data(int sock, context* ctx, char* data, size_t len, char opcode);
-// Once, when a WebSocket connection ends because of what was received or not
-// received in time (not when the server stops): for a close frame its payload,
-// length and opcode 8; when on_ws_data returned zero that message, its length
-// and opcode; otherwise data is "" and opcode 0, with len the read result
-// (size_t)0 at end of stream, (size_t)-1 after a failed read or a frame not
-// whole within the head limit, (size_t)WS_REFUSED after a protocol fault.
-void on_ws_close(int sock, context* ctx, char* data, size_t len, char opcode);
+// thread at a time, so whatever they share must be thread-safe. Every one
+// must be set.
+typedef struct ccs_callbacks {
+    // An ordinary request was parsed. Nonzero: read the next head; zero: close.
+    int (*http_request)(int sock, context* ctx);
+    // An upgrade request arrived. Nonzero: send the 101 reply; zero: close
+    // (the callback has sent its own refusal).
+    int (*ws_handshake)(int sock, context* ctx);
+    // The 101 reply has been sent. Nonzero: the connection carries frames now.
+    int (*ws_connect)(int sock, context* ctx);
+    // A text or binary message; data is NUL-terminated after len bytes.
+    // Nonzero keeps the connection.
+    int (*ws_data)(int sock, context* ctx, char* data, size_t len, char opcode);
+    // Once, when a WebSocket connection ends because of what was received or
+    // not received in time (not when the server stops): for a close frame its
+    // payload, length and opcode 8; when ws_data returned zero that message,
+    // its length and opcode; otherwise data is "" and opcode 0, with len the
+    // read result (size_t)0 at end of stream, (size_t)-1 after a failed read
+    // or a frame not whole within the head limit, (size_t)WS_REFUSED after a
+    // protocol fault.
+    void (*ws_close)(int sock, context* ctx, char* data, size_t len, char opcode);
+} ccs_callbacks;
 
 #ifdef __cplusplus
 }

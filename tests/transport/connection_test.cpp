@@ -147,6 +147,7 @@ TEST(Connection, RequestHeadsLeadToTheRightCallbacksAndReplies)
             record_into(log, c.request, c.handshake, c.connect, 1);
             sockpair sp;
             auto ctx = std::make_unique<context>();
+            ctx->calls = &g_callbacks;
             http_reset(&ctx->hdr);
             std::string bytes = bytewise ? c.head : c.head + c.after;
             next_t next = drive(sp, ctx.get(), ccs_handler{on_http}, HTTP, bytes, bytewise, c.eof);
@@ -240,6 +241,7 @@ TEST(Connection, FramesLeadToTheRightCallbacksAndAnswers)
             record_into(log, 1, 1, 1, c.data);
             sockpair sp;
             auto ctx = std::make_unique<context>();
+            ctx->calls = &g_callbacks;
             EXPECT_EQ(drive(sp, ctx.get(), ccs_handler{on_frame}, FRAME, c.bytes, bytewise, c.eof),
                       c.next);
             EXPECT_EQ(log.events(), c.events);

@@ -9,35 +9,18 @@
 
 hooks g_hooks;
 
-extern "C" {
-
-int on_http_request(int sock, context* ctx)
-{
-    return g_hooks.http_request ? g_hooks.http_request(sock, ctx) : 0;
-}
-
-int on_ws_handshake(int sock, context* ctx)
-{
-    return g_hooks.ws_handshake ? g_hooks.ws_handshake(sock, ctx) : 0;
-}
-
-int on_ws_connect(int sock, context* ctx)
-{
-    return g_hooks.ws_connect ? g_hooks.ws_connect(sock, ctx) : 0;
-}
-
-int on_ws_data(int sock, context* ctx, char* data, size_t len, char opcode)
-{
-    return g_hooks.ws_data ? g_hooks.ws_data(sock, ctx, data, len, opcode) : 0;
-}
-
-void on_ws_close(int sock, context* ctx, char* data, size_t len, char opcode)
-{
-    if (g_hooks.ws_close)
-        g_hooks.ws_close(sock, ctx, data, len, opcode);
-}
-
-} // extern "C"
+const ccs_callbacks g_callbacks = {
+    [](int sock, context* ctx) { return g_hooks.http_request ? g_hooks.http_request(sock, ctx) : 0; },
+    [](int sock, context* ctx) { return g_hooks.ws_handshake ? g_hooks.ws_handshake(sock, ctx) : 0; },
+    [](int sock, context* ctx) { return g_hooks.ws_connect ? g_hooks.ws_connect(sock, ctx) : 0; },
+    [](int sock, context* ctx, char* data, size_t len, char opcode) {
+        return g_hooks.ws_data ? g_hooks.ws_data(sock, ctx, data, len, opcode) : 0;
+    },
+    [](int sock, context* ctx, char* data, size_t len, char opcode) {
+        if (g_hooks.ws_close)
+            g_hooks.ws_close(sock, ctx, data, len, opcode);
+    },
+};
 
 void event_log::add(std::string e)
 {

@@ -21,6 +21,10 @@ struct hooks {
 };
 extern hooks g_hooks;
 
+// The callbacks the tests give the transport (to ccs_start, or in the
+// context of a connection they drive themselves): each runs its hook.
+extern const ccs_callbacks g_callbacks;
+
 // Thread-safe record of what the callbacks saw.
 class event_log {
 public:

@@ -66,7 +66,7 @@ TEST(Log, NeverWaitsKeepsEachThreadsOrderAndCountsWhatItDrops)
     limits.drain_ms = 300;  // how long the stop waits for the log
     ccs_set_limits(&limits);
     sockaddr_in a = test_address(INADDR_LOOPBACK);
-    ccs_start(&a);
+    ccs_start(&a, &g_callbacks);
 
     std::string out, err, direct;
     {
@@ -112,6 +112,66 @@ TEST(Log, NeverWaitsKeepsEachThreadsOrderAndCountsWhatItDrops)
     EXPECT_GT(dropped, 0) << "more than the buffers and the pipe hold was written";
     EXPECT_EQ(err, "!log: " + std::to_string(dropped) + " lines dropped\n");
     EXPECT_EQ(direct, "direct\n");
+}
+
+// The request log's line: the peer, the target with every byte that could
+// end the line or steer a terminal written as %XX, and "what" alone without
+// a peer.
+TEST(Log, EventLinesEscapeTheTarget)
+{
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(51234);
+    peer.sin_addr.s_addr = htonl(0x7f000001);
+    struct {
+        const char* what;
+        const sockaddr_in* from;
+        const char* target;
+        std::string line;
+    } cases[] = {
+        {"on_http_request", &peer, "/hello.txt", "on_http_request: 127.0.0.1:51234 /hello.txt\n"},
+        {"on_ws_connect", &peer, "/a b%20\r\n\x1b[2J\x7f\xc3\xa9",
+         "on_ws_connect: 127.0.0.1:51234 /a b%2520%0D%0A%1B[2J%7F%C3%A9\n"},
+        {"400", &peer, "", "400: 127.0.0.1:51234 \n"},
+        {"400", &peer, nullptr, "400: 127.0.0.1:51234 \n"},
+        {"on_ws_data", nullptr, nullptr, "on_ws_data\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        redirected to_out(1);
+        ccs_log_event(c.what, c.from, c.target);
+        EXPECT_EQ(to_out.take(), c.line);
+    }
+}
+
+// Every 400 reply the transport sends is logged, with the target when the
+// head parsed.
+TEST(Log, EveryBadRequestIsLogged)
+{
+    struct {
+        const char* what;
+        std::string head;
+        std::string line;
+    } cases[] = {
+        {"no request line", "\r\n\r\n", "400: 0.0.0.0:0 \n"},
+        {"bare LF", "GET /x HTTP/1.0\n\n", "400: 0.0.0.0:0 \n"},
+        {"upgrade without a key", "GET /chat%41 HTTP/1.1\r\nUpgrade: websocket\r\n\r\n",
+         "400: 0.0.0.0:0 /chat%2541\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_hooks = hooks{};
+        sockpair sp;
+        context ctx{};
+        ctx.calls = &g_callbacks;
+        http_reset(&ctx.hdr);
+        send_bytes(sp.b, c.head);
+        redirected to_out(1);
+        on_http(sp.a, &ctx);
+        EXPECT_EQ(to_out.take(), c.line);
+        EXPECT_EQ(recv_ready(sp.b).substr(0, 24), "HTTP/1.0 400 Bad Request");
+        ccs_release(&ctx);
+    }
 }
 
 } // namespace

@@ -157,7 +157,7 @@ protected:
     {
         ccs_set_limits(&limits);
         sockaddr_in a = test_address(INADDR_LOOPBACK);
-        ccs_start(&a);
+        ccs_start(&a, &g_callbacks);
     }
     // Hooks that answer every request with reply_with_target, take every
     // upgrade, echo every message and record every close in m_events as
@@ -194,7 +194,7 @@ TEST_F(ServerDeathTest, APortInUseEndsTheProcessWithTheBindMessage)
     sockaddr_in a = test_address(INADDR_LOOPBACK);
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(listen(holder, 1), 0);
-    EXPECT_EXIT(ccs_start(&a), ::testing::ExitedWithCode(EADDRINUSE), "^!bind:-1\n$");
+    EXPECT_EXIT(ccs_start(&a, &g_callbacks), ::testing::ExitedWithCode(EADDRINUSE), "^!bind:-1\n$");
     close(holder);
 }
 
@@ -228,7 +228,7 @@ TEST_F(Server, RestartsRightAfterStoppingOnEitherAddress)
     g_hooks.http_request = reply_with_target;
     for (uint32_t host : {INADDR_ANY, INADDR_LOOPBACK, INADDR_ANY}) {
         sockaddr_in a = test_address(host);
-        ccs_start(&a);
+        ccs_start(&a, &g_callbacks);
         clients c;
         int s = c.open();
         send_bytes(s, "GET /again HTTP/1.0\r\n\r\n");
