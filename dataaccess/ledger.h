@@ -8,65 +8,34 @@
 // reached from every thread that activates the module and counts atomically.
 #pragma once
 
-#include <atomic>
-
 #include "plinth.h"
 
 // Members are matched without regard to case; an unknown name prints the
 // member-name notice and fails with DISP_E_MEMBERNOTFOUND.
-class Connection : public IDispatch {
+class Connection : public dispatch::Members<Connection> {
 public:
     enum : DISPID { DISPID_OPEN = 1, DISPID_EXECUTE = 2 };
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
-    virtual ~Connection() = default;
+    static const dispatch::Table<Connection>& members();
 
 private:
-    ULONG m_refc = 1;
+    HRESULT open(const dispatch::Call& c);
+    HRESULT execute(const dispatch::Call& c);
 };
 
-class Recordset : public IDispatch {
+class Recordset : public dispatch::Members<Recordset> {
 public:
     enum : DISPID { DISPID_EOF = 1 };
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
-    virtual ~Recordset() = default;
+    static const dispatch::Table<Recordset>& members();
 
 private:
-    ULONG m_refc = 1;
+    HRESULT eof(const dispatch::Call& c);
 };
 
 // Makes a Connection whatever class is asked for. It lives in static storage
-// for as long as the module, so a count reaching zero destroys nothing.
-class CFactory : public IClassFactory {
+// for as long as the module.
+class CFactory : public dispatch::Factory {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
-    HRESULT LockServer(BOOL fLock) override;
-    virtual ~CFactory() = default;
-
-private:
-    std::atomic<ULONG> m_refc{1};
 };
 
 extern CFactory g_oFactory;

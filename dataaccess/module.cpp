@@ -3,22 +3,10 @@
 
 CFactory g_oFactory;
 
-HRESULT CFactory::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG CFactory::AddRef() { return ++m_refc; }
-ULONG CFactory::Release() { return --m_refc; }
-
 HRESULT CFactory::CreateInstance(IUnknown*, REFIID, void** ppvObject) {
     // What *ppvObject holds on entry (the caller may pass its call's
     // arguments there) is not read.
     *ppvObject = static_cast<IDispatch*>(new Connection);
-    return S_OK;
-}
-
-HRESULT CFactory::LockServer(BOOL fLock) {
-    if (fLock)
-        ++m_refc;
-    else
-        --m_refc;
     return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "conversion.h"
 #include "dates.h"
 #include "safearray.h"
+#include "dispatch.h"
 
 // Variant arithmetic and comparison, and component activation, live in their
 // own headers of this folder.

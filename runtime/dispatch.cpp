@@ -1,0 +1,34 @@
+// The dispatch kit's shared rules: arguments, their kinds, script errors.
+#include "dispatch.h"
+
+namespace dispatch {
+
+VARIANT* Call::arg(UINT n) const {
+    if (!params || n == 0 || params->cArgs < n || !params->rgvarg) return nullptr;
+    VARIANT* v = &params->rgvarg[params->cArgs - n];
+    return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v;
+}
+
+HRESULT refuse(EXCEPINFO* error, const wchar_t* source, HRESULT hr, WORD code,
+               const wchar_t* text) {
+    if (error) {
+        error->wCode = code;
+        SysFreeString(error->bstrSource);
+        error->bstrSource = SysAllocString(source);
+        SysFreeString(error->bstrDescription);
+        error->bstrDescription = SysAllocString(text);
+    }
+    return hr;
+}
+
+HRESULT check_args(const Args& args, const Call& c, const wchar_t* source) {
+    for (UINT n = 1; n <= args.count; ++n) {
+        const VARIANT* v = c.arg(n);
+        if (!v) return DISP_E_BADPARAMCOUNT;
+        if (args.kinds[n - 1] != kAny && v->vt != args.kinds[n - 1])
+            return refuse(c.error, source, DISP_E_TYPEMISMATCH, 13, L"Type mismatch");
+    }
+    return S_OK;
+}
+
+}  // namespace dispatch
