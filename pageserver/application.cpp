@@ -98,35 +98,30 @@ bool KeyLess::operator()(const _variant_t& l, const _variant_t& r) const {
 
 // ---- Contents ----------------------------------------------------------------
 
-HRESULT Contents::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (cNames && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"Count") == 0) {
-        *rgDispId = DISPID_COUNT;
-        return S_OK;
-    }
-    return no_member(rgszNames, cNames, __LINE__);
+const dispatch::Table<Contents>& Contents::members() {
+    static const dispatch::Table<Contents> table = {
+        dispatch::notice("ARBOR", __LINE__), DISP_E_MEMBERNOTFOUND, L"Arbor",
+        {{L"Count", DISPID_COUNT, &Contents::count, {}},
+         {nullptr, DISPID_VALUE, &Contents::value, dispatch::takes(dispatch::kAny)}}};
+    return table;
 }
 
-HRESULT Contents::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                         VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
-    if (dispIdMember == DISPID_COUNT) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (pVarResult) {
-            pVarResult->vt = VT_I8;
-            pVarResult->llVal = static_cast<long long>(m_map.size());
-        }
-        return S_OK;
+HRESULT Contents::count(const dispatch::Call& c) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (c.result) {
+        c.result->vt = VT_I8;
+        c.result->llVal = static_cast<long long>(m_map.size());
     }
-    if (dispIdMember != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
+    return S_OK;
+}
 
-    VARIANT* key = arg(pDispParams, 1);
-    if (!key) return DISP_E_BADPARAMCOUNT;
-    if (holds_object(*key))
-        return refuse(pExcepInfo, HR_TYPEMISMATCH, 13, L"Type mismatch");
-    if (wFlags == DISPATCH_PROPERTYPUT) {
-        VARIANT* value = arg(pDispParams, 2);
+HRESULT Contents::value(const dispatch::Call& c) {
+    VARIANT* key = c.arg(1);
+    if (holds_object(*key)) return refuse(c.error, HR_TYPEMISMATCH, 13, L"Type mismatch");
+    if (c.flags == DISPATCH_PROPERTYPUT) {
+        VARIANT* value = c.arg(2);
         if (!value) return DISP_E_BADPARAMCOUNT;
-        if (holds_object(*value))
-            return refuse(pExcepInfo, HR_TYPEMISMATCH, 13, L"Type mismatch");
+        if (holds_object(*value)) return refuse(c.error, HR_TYPEMISMATCH, 13, L"Type mismatch");
         // Copies are made outside the lock; only the map is touched inside.
         _variant_t k(*key), v(*value);
         std::lock_guard<std::mutex> hold(m_lock);
@@ -138,7 +133,7 @@ HRESULT Contents::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPAR
         std::lock_guard<std::mutex> hold(m_lock);
         VariantCopy(&copy, &m_map[std::move(k)]);
     }
-    if (pVarResult) *pVarResult = copy.Detach();
+    if (c.result) *c.result = copy.Detach();
     return S_OK;
 }
 
@@ -147,28 +142,24 @@ HRESULT Contents::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPAR
 Application::Application() : m_pCtnts(new Contents) {}
 Application::~Application() { m_pCtnts->Release(); }
 
-HRESULT Application::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                   DISPID* rgDispId) {
-    if (cNames && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"Contents") == 0) {
-        *rgDispId = DISPID_CONTENTS;
-        return S_OK;
-    }
-    return no_member(rgszNames, cNames, __LINE__);
+const dispatch::Table<Application>& Application::members() {
+    static const dispatch::Table<Application> table = {
+        dispatch::notice("ARBOR", __LINE__), DISP_E_MEMBERNOTFOUND, L"Arbor",
+        {{L"Contents", DISPID_CONTENTS, &Application::contents, {}},
+         {nullptr, DISPID_VALUE, &Application::value, {}}}};
+    return table;
 }
 
-HRESULT Application::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                            DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                            UINT* puArgErr) {
-    if (dispIdMember == DISPID_VALUE)
-        return m_pCtnts->Invoke(DISPID_VALUE, riid, lcid, wFlags, pDispParams, pVarResult,
-                                pExcepInfo, puArgErr);
-    if (dispIdMember == DISPID_CONTENTS) {
-        if (pVarResult) {
-            m_pCtnts->AddRef();
-            pVarResult->vt = VT_DISPATCH;
-            pVarResult->pdispVal = m_pCtnts;
-        }
-        return S_OK;
+HRESULT Application::value(const dispatch::Call& c) {
+    return m_pCtnts->Invoke(DISPID_VALUE, IID_NULL, 0, c.flags, c.params, c.result, c.error,
+                            nullptr);
+}
+
+HRESULT Application::contents(const dispatch::Call& c) {
+    if (c.result) {
+        m_pCtnts->AddRef();
+        c.result->vt = VT_DISPATCH;
+        c.result->pdispVal = m_pCtnts;
     }
-    return DISP_E_MEMBERNOTFOUND;
+    return S_OK;
 }

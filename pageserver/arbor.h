@@ -22,35 +22,16 @@
 // ---- The component and the module (module.cpp) -----------------------------
 
 // Calling it, by any member, runs one life of the server in the foreground.
-class Arbor : public IDispatch {
+class Arbor : public dispatch::Callable<> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
-    virtual ~Arbor() = default;
-
-    ULONG m_refc = 1;
+    HRESULT call(const dispatch::Call& c) override;
 };
 
-// The one factory of the module; static, so its count never reaches zero in
-// balanced use. Any thread that activates the module may use it.
-class CFactory : public IClassFactory {
+// The one factory of the module. Any thread that activates the module may
+// use it.
+class CFactory : public dispatch::Factory {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
-    HRESULT LockServer(BOOL fLock) override;
-    virtual ~CFactory() = default;
-
-    std::atomic<ULONG> m_refc{1};
 };
 
 // Load and unload work of the module: fetches the host's library factory.
@@ -69,60 +50,29 @@ extern "C" void on_stop();
 // ---- Page objects (server_objects.cpp, application.cpp, response.cpp,
 // client.cpp) -----------------------------------------------------------------
 
-// What every page object shares: no interfaces to ask for, no type
-// information. Derived classes supply the count, the names and the calls.
-class PageObject : public IDispatch {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    virtual ~PageObject() = default;
-};
-
-// A page object with a plain count: it belongs to one request's thread.
-class LocalObject : public PageObject {
-public:
-    ULONG AddRef() override;
-    ULONG Release() override;
-    ULONG m_refc = 1;
-};
-
-// A page object shared by all threads: the count changes atomically. The
-// module's shared objects are static, so balanced use never brings them to 0.
-class SharedObject : public PageObject {
-public:
-    ULONG AddRef() override;
-    ULONG Release() override;
-    std::atomic<ULONG> m_refc{1};
-};
+// Every page object is built on the dispatch kit (runtime/dispatch.h): its
+// class lists its members in a table, members(), next to their handlers.
+// Unknown names print the notice naming "ARBOR". A page object with a plain
+// count belongs to one request's thread; one shared by all threads counts
+// atomically (the module's shared objects are static, so balanced use never
+// brings them to 0).
+using SharedCount = std::atomic<ULONG>;
 
 // Server, Session and Request have no members yet: every name prints the
 // notice and fails.
-class Server : public SharedObject {
+class Server : public dispatch::Members<Server, SharedCount> {
 public:
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Server>& members();
 };
 
-class Session : public LocalObject {
+class Session : public dispatch::Members<Session> {
 public:
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Session>& members();
 };
 
-class Request : public LocalObject {
+class Request : public dispatch::Members<Request> {
 public:
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Request>& members();
 };
 
 // Orders keys kind first (empty, null, booleans, numbers, dates, strings,
@@ -136,58 +86,49 @@ struct KeyLess {
 // m_lock. Only plain values are kept (no objects, no arrays holding
 // objects): an object made by one page's engine would outlive that engine
 // or be used by two threads at once.
-class Contents : public SharedObject {
+class Contents : public dispatch::Members<Contents, SharedCount> {
 public:
     enum : DISPID { DISPID_COUNT = 1 };
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Contents>& members();
+    HRESULT count(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);  // Contents(key), Contents(key) = v
 
     std::mutex m_lock;
     std::map<_variant_t, _variant_t, KeyLess> m_map;  // guarded by m_lock
 };
 
-class Application : public SharedObject {
+class Application : public dispatch::Members<Application, SharedCount> {
 public:
     enum : DISPID { DISPID_CONTENTS = 1 };
     Application();
     ~Application() override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Application>& members();
+    HRESULT contents(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);  // Application(k) is Contents(k)
 
     Contents* m_pCtnts;
 };
 
 // Collects a script page's output; WriteBlock(n) appends literal block n.
-class Response : public LocalObject {
+class Response : public dispatch::Members<Response> {
 public:
     enum : DISPID { DISPID_WRITEBLOCK = 1, DISPID_WRITE = 2 };
     explicit Response(const std::vector<std::wstring>& blocks) : soto(blocks) {}
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Response>& members();
+    HRESULT write_block(const dispatch::Call& c);
+    HRESULT write(const dispatch::Call& c);
 
     std::wstring resbuf;
     const std::vector<std::wstring>& soto;
 };
 
 // A WebSocket connection as its script sees it: Send(v) sends one text frame.
-class Client : public LocalObject {
+class Client : public dispatch::Members<Client> {
 public:
     enum : DISPID { DISPID_SEND = 1 };
     explicit Client(int sock) : m_sock(sock) {}
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<Client>& members();
+    HRESULT send(const dispatch::Call& c);
 
     int m_sock;
 };
@@ -199,21 +140,16 @@ extern CFactory g_oFactory;
 // ---- Shared helpers (support.cpp) --------------------------------------------
 
 // Failure codes of our own script errors (the runtime names only a few).
-constexpr HRESULT HR_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT HR_TYPEMISMATCH = DISP_E_TYPEMISMATCH;
 constexpr HRESULT HR_BADINDEX = static_cast<HRESULT>(0x8002000Bu);
 
-// Argument n (1 = the first in script order) of a call, a by-reference
-// variant followed once; null when the call passed fewer.
-VARIANT* arg(DISPPARAMS* dp, UINT n);
 // Appends the text of v, or "VARIANT:0x<tag>[0x<raw>]" when v has none.
 void append_text(std::wstring& out, const VARIANT* v);
 // Text of an object's default member, when it yields a string.
 bool default_text(IDispatch* p, std::wstring& out);
-// Fails a call with a script error of our own: code and description go to
-// the caller's error record when it passed one.
+// Fails a call with a script error of our own (source "Arbor"): code and
+// description go to the caller's error record when it passed one.
 HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text);
-// The unknown-member answer of the page objects: notice, then failure.
-HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line);
 
 // "wwwroot/" plus the target less its first character, or bare "wwwroot/"
 // when the target holds "..". False when that does not fit in path.
@@ -268,30 +204,34 @@ std::wstring translate_page(const std::vector<std::wstring>& soto,
 
 // ---- Print pages (print_page.cpp, decorations.cpp) ---------------------------
 
-class PippinPage : public IDispatch {
+// The decoration members of a print page: X(name, identifier, the kind of
+// the argument). Each makes a decoration object from its argument
+// (decorations.cpp); LINK and IMG keep a text, the others any value.
+#define PIPPIN_DECORATIONS(X)                                                          \
+    X(LINK, 3, VT_BSTR) X(IMG, 4, VT_BSTR)                                             \
+    X(RED, 101, dispatch::kAny) X(GREEN, 102, dispatch::kAny) X(BLUE, 103, dispatch::kAny) \
+    X(SMALL, 201, dispatch::kAny) X(LARGE, 202, dispatch::kAny)                        \
+    X(LEFT, 301, dispatch::kAny) X(CENTER, 302, dispatch::kAny) X(RIGHT, 303, dispatch::kAny)
+
+#define PIPPIN_DECORATION_ID(name, id, kind) DISPID_##name = id,
+enum : DISPID { PIPPIN_DECORATIONS(PIPPIN_DECORATION_ID) };
+#undef PIPPIN_DECORATION_ID
+
+class PippinPage : public dispatch::Members<PippinPage> {
 public:
     enum PMODE { PM_NONE = 0, PM_CRLF = 1 };
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
-    virtual ~PippinPage() = default;
+    static const dispatch::Table<PippinPage>& members();
+    HRESULT print(const dispatch::Call& c);
+    HRESULT semicolon(const dispatch::Call& c);
+    HRESULT decorate(const dispatch::Call& c);
 
     std::wstring resbuf;
-    ULONG m_refc = 1;
     PMODE m_pmode = PM_CRLF;
 };
 
 // Makes the decoration object of a PippinPage member (LINK, IMG, RED ...
-// RIGHT) from the call's first argument; fails the call when the argument
-// is missing or of the wrong kind.
-HRESULT make_decoration(DISPID id, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* e);
+// RIGHT) from v, the call's first argument, of the member's kind.
+HRESULT make_decoration(DISPID id, const VARIANT& v, VARIANT* result);
 
 // ---- WebSocket script connections (websocket_unit.cpp) -----------------------
 

@@ -2,25 +2,18 @@
 // text of v as one text frame; whether the peer got it is not reported.
 #include <sys/socket.h>
 
-#include <cwchar>
-
 #include "arbor.h"
 
-HRESULT Client::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (cNames && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"Send") == 0) {
-        *rgDispId = DISPID_SEND;
-        return S_OK;
-    }
-    return E_FAIL;
+const dispatch::Table<Client>& Client::members() {
+    static const dispatch::Table<Client> table = {
+        dispatch::fail(E_FAIL), E_FAIL, L"Arbor",
+        {{L"Send", DISPID_SEND, &Client::send, dispatch::takes(dispatch::kAny)}}};
+    return table;
 }
 
-HRESULT Client::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*,
-                       EXCEPINFO*, UINT*) {
-    if (dispIdMember != DISPID_SEND) return E_FAIL;
-    VARIANT* v = arg(pDispParams, 1);
-    if (!v) return DISP_E_BADPARAMCOUNT;
+HRESULT Client::send(const dispatch::Call& c) {
     std::wstring text;
-    append_text(text, v);
+    append_text(text, c.arg(1));
     std::string bytes = utf8(text);
     ws_send(m_sock, bytes.data(), bytes.size(), MSG_NOSIGNAL, nullptr, WS_OP_TEXT);
     return S_OK;

@@ -14,22 +14,8 @@ const wchar_t* const g_colors[] = {L"red", L"green", L"blue"};
 const wchar_t* const g_sizes[] = {L"xx-small", L"xx-large"};
 const wchar_t* const g_aligns[] = {L"left", L"center", L"right"};
 
-class DECO : public IDispatch {
-public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
-    ULONG AddRef() override { return ++m_refc; }
-    ULONG Release() override {
-        ULONG n = --m_refc;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    virtual ~DECO() = default;
-
-    ULONG m_refc = 1;
-
+// A decoration has no names: every call yields its HTML.
+class DECO : public dispatch::Callable<> {
 protected:
     static HRESULT result(VARIANT* out, const std::wstring& html) {
         if (out) {
@@ -46,9 +32,8 @@ std::wstring text_of(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std
 class DECO_LINK : public DECO {
 public:
     explicit DECO_LINK(BSTR href) : m_href(text_of(href)) {}
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT* out, EXCEPINFO*,
-                   UINT*) override {
-        VARIANT* v = arg(dp, 1);
+    HRESULT call(const dispatch::Call& c) override {
+        VARIANT* v = c.arg(1);
         if (!v) return DISP_E_BADPARAMCOUNT;
         std::wstring text;
         if (v->vt == VT_BSTR) {
@@ -56,7 +41,7 @@ public:
         } else if (v->vt == VT_DISPATCH) {
             default_text(v->pdispVal, text);
         }
-        return result(out, L"<a href='" + m_href + L"'>" + text + L"</a>");
+        return result(c.result, L"<a href='" + m_href + L"'>" + text + L"</a>");
     }
     std::wstring m_href;
 };
@@ -64,9 +49,8 @@ public:
 class DECO_IMG : public DECO {
 public:
     explicit DECO_IMG(BSTR src) : m_src(text_of(src)) {}
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* out, EXCEPINFO*,
-                   UINT*) override {
-        return result(out, L"<img src='" + m_src + L"'>");
+    HRESULT call(const dispatch::Call& c) override {
+        return result(c.result, L"<img src='" + m_src + L"'>");
     }
     std::wstring m_src;
 };
@@ -84,14 +68,13 @@ std::wstring contents_text(const VARIANT& v) {
 }
 
 // One template per family; the enumerator picks the CSS value.
-template <COLOR c>
+template <COLOR color>
 class DECO_COLOR : public DECO {
 public:
     explicit DECO_COLOR(const VARIANT& v) : m_contents(v) {}
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* out, EXCEPINFO*,
-                   UINT*) override {
-        return result(out, std::wstring(L"<span style='color:") + g_colors[c] + L"; '>" +
-                               contents_text(m_contents) + L"</span>");
+    HRESULT call(const dispatch::Call& c) override {
+        return result(c.result, std::wstring(L"<span style='color:") + g_colors[color] + L"; '>" +
+                                   contents_text(m_contents) + L"</span>");
     }
     _variant_t m_contents;
 };
@@ -100,10 +83,9 @@ template <FSIZE s>
 class DECO_SIZE : public DECO {
 public:
     explicit DECO_SIZE(const VARIANT& v) : m_contents(v) {}
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* out, EXCEPINFO*,
-                   UINT*) override {
-        return result(out, std::wstring(L"<span style='font-size:") + g_sizes[s] + L"; '>" +
-                               contents_text(m_contents) + L"</span>");
+    HRESULT call(const dispatch::Call& c) override {
+        return result(c.result, std::wstring(L"<span style='font-size:") + g_sizes[s] + L"; '>" +
+                                   contents_text(m_contents) + L"</span>");
     }
     _variant_t m_contents;
 };
@@ -112,39 +94,33 @@ template <TALIGN a>
 class DECO_ALIGN : public DECO {
 public:
     explicit DECO_ALIGN(const VARIANT& v) : m_contents(v) {}
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* out, EXCEPINFO*,
-                   UINT*) override {
-        return result(out, std::wstring(L"<pre style='text-align:") + g_aligns[a] + L"; '>" +
-                               contents_text(m_contents) + L"</pre>");
+    HRESULT call(const dispatch::Call& c) override {
+        return result(c.result, std::wstring(L"<pre style='text-align:") + g_aligns[a] + L"; '>" +
+                                   contents_text(m_contents) + L"</pre>");
     }
     _variant_t m_contents;
 };
 
 DECO* make(DISPID id, const VARIANT& v) {
     switch (id) {
-    case 3: return new DECO_LINK(v.bstrVal);
-    case 4: return new DECO_IMG(v.bstrVal);
-    case 101: return new DECO_COLOR<C_RED>(v);
-    case 102: return new DECO_COLOR<C_GREEN>(v);
-    case 103: return new DECO_COLOR<C_BLUE>(v);
-    case 201: return new DECO_SIZE<SZ_SMALL>(v);
-    case 202: return new DECO_SIZE<SZ_LARGE>(v);
-    case 301: return new DECO_ALIGN<AL_LEFT>(v);
-    case 302: return new DECO_ALIGN<AL_CENTER>(v);
-    case 303: return new DECO_ALIGN<AL_RIGHT>(v);
+    case DISPID_LINK: return new DECO_LINK(v.bstrVal);
+    case DISPID_IMG: return new DECO_IMG(v.bstrVal);
+    case DISPID_RED: return new DECO_COLOR<C_RED>(v);
+    case DISPID_GREEN: return new DECO_COLOR<C_GREEN>(v);
+    case DISPID_BLUE: return new DECO_COLOR<C_BLUE>(v);
+    case DISPID_SMALL: return new DECO_SIZE<SZ_SMALL>(v);
+    case DISPID_LARGE: return new DECO_SIZE<SZ_LARGE>(v);
+    case DISPID_LEFT: return new DECO_ALIGN<AL_LEFT>(v);
+    case DISPID_CENTER: return new DECO_ALIGN<AL_CENTER>(v);
+    case DISPID_RIGHT: return new DECO_ALIGN<AL_RIGHT>(v);
     default: return nullptr;
     }
 }
 
 }  // namespace
 
-HRESULT make_decoration(DISPID id, DISPPARAMS* dp, VARIANT* out, EXCEPINFO* e) {
-    VARIANT* v = arg(dp, 1);
-    if (!v) return DISP_E_BADPARAMCOUNT;
-    // LINK and IMG keep text; anything else has no target to point at.
-    if ((id == 3 || id == 4) && v->vt != VT_BSTR)
-        return refuse(e, HR_TYPEMISMATCH, 13, L"Type mismatch");
-    DECO* d = make(id, *v);
+HRESULT make_decoration(DISPID id, const VARIANT& v, VARIANT* out) {
+    DECO* d = make(id, v);
     if (!d) return E_FAIL;
     if (out) {
         out->vt = VT_DISPATCH;

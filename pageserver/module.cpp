@@ -48,34 +48,13 @@ HRESULT DllCanUnloadNow() { return S_FALSE; }
 
 // ---- CFactory ----------------------------------------------------------------
 
-HRESULT CFactory::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG CFactory::AddRef() { return ++m_refc; }
-ULONG CFactory::Release() { return --m_refc; }
-
 HRESULT CFactory::CreateInstance(IUnknown*, REFIID, void** ppvObject) {
     if (!ppvObject) return E_INVALIDARG;
     *ppvObject = static_cast<IDispatch*>(new Arbor);
     return S_OK;
 }
 
-HRESULT CFactory::LockServer(BOOL fLock) {
-    if (fLock) ++m_refc;
-    else --m_refc;
-    return S_OK;
-}
-
 // ---- Arbor -------------------------------------------------------------------
-
-HRESULT Arbor::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG Arbor::AddRef() { return ++m_refc; }
-ULONG Arbor::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
-HRESULT Arbor::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT Arbor::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT Arbor::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
 
 namespace {
 
@@ -105,10 +84,9 @@ int seconds_from(const char* name, int fallback) {
 
 // One server life: start, wait for a line (or the end) of standard input,
 // stop. The calling script stays blocked the whole time.
-HRESULT Arbor::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO* pExcepInfo,
-                      UINT*) {
+HRESULT Arbor::call(const dispatch::Call& c) {
     if (g_running.exchange(true))
-        return refuse(pExcepInfo, E_FAIL, 70, L"The page server is already running");
+        return refuse(c.error, E_FAIL, 70, L"The page server is already running");
     g_script_seconds = seconds_from("ARBOR_SCRIPT_TIMEOUT", 90);
     ccs_limits limits = ccs_default_limits();
     limits.head_ms = 1000 * seconds_from("ARBOR_HEAD_TIMEOUT", limits.head_ms / 1000);

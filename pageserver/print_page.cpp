@@ -14,17 +14,6 @@ namespace {
 enum : DISPID {
     DISPID_PRINT = 1,
     DISPID_SEMI = 2,
-    DISPID_LINK = 3,
-    DISPID_IMG = 4,
-};
-
-struct member_t { const wchar_t* name; DISPID id; };
-const member_t k_members[] = {
-    {L"print", DISPID_PRINT}, {L"?", DISPID_PRINT}, {L";", DISPID_SEMI},
-    {L"LINK", DISPID_LINK},   {L"IMG", DISPID_IMG},
-    {L"RED", 101},   {L"GREEN", 102},  {L"BLUE", 103},
-    {L"SMALL", 201}, {L"LARGE", 202},
-    {L"LEFT", 301},  {L"CENTER", 302}, {L"RIGHT", 303},
 };
 
 const wchar_t k_backspace = 8;
@@ -33,56 +22,45 @@ const size_t k_value_budget = 16u << 20;  // bytes of any one string or array
 
 }  // namespace
 
-HRESULT PippinPage::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG PippinPage::AddRef() { return ++m_refc; }
-ULONG PippinPage::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
-HRESULT PippinPage::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT PippinPage::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-
-HRESULT PippinPage::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                  DISPID* rgDispId) {
-    if (!cNames || !rgszNames || !rgszNames[0]) return E_FAIL;
-    for (const member_t& m : k_members)
-        if (wcscasecmp(rgszNames[0], m.name) == 0) return *rgDispId = m.id, S_OK;
-    return E_FAIL;
+const dispatch::Table<PippinPage>& PippinPage::members() {
+#define DECORATION(name, id, kind) {L## #name, id, &PippinPage::decorate, dispatch::takes(kind)},
+    static const dispatch::Table<PippinPage> table = {
+        dispatch::fail(E_FAIL), E_FAIL, L"Arbor",
+        {{L"print", DISPID_PRINT, &PippinPage::print, {}},
+         {L"?", DISPID_PRINT, &PippinPage::print, {}},
+         {L";", DISPID_SEMI, &PippinPage::semicolon, {}},
+         PIPPIN_DECORATIONS(DECORATION)}};
+#undef DECORATION
+    return table;
 }
 
-HRESULT PippinPage::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
-                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
-    switch (dispIdMember) {
-    case DISPID_PRINT: {
-        UINT n = pDispParams ? pDispParams->cArgs : 0;
-        for (UINT i = 1; i <= n; ++i) {
-            VARIANT* v = arg(pDispParams, i);
-            if (v->vt == VT_BSTR && v->bstrVal && v->bstrVal[0] == k_backspace)
-                m_pmode = PM_NONE;
-            else
-                append_text(resbuf, v);
-        }
-        if (m_pmode == PM_CRLF) resbuf += L"\r\n";
-        else m_pmode = PM_CRLF;
-        // The page's output is one more value: it ends the run like any
-        // other value past the budget.
-        if (resbuf.size() * sizeof(wchar_t) > k_value_budget) throw std::bad_alloc();
-        return S_OK;
+HRESULT PippinPage::print(const dispatch::Call& c) {
+    for (UINT i = 1; i <= c.count(); ++i) {
+        VARIANT* v = c.arg(i);
+        if (v->vt == VT_BSTR && v->bstrVal && v->bstrVal[0] == k_backspace)
+            m_pmode = PM_NONE;
+        else
+            append_text(resbuf, v);
     }
-    case DISPID_SEMI:
-        if (pVarResult) {
-            const wchar_t marker[] = {k_backspace, 0};
-            pVarResult->vt = VT_BSTR;
-            pVarResult->bstrVal = SysAllocString(marker);
-        }
-        return S_OK;
-    default:
-        if (dispIdMember == DISPID_LINK || dispIdMember == DISPID_IMG ||
-            (dispIdMember > 100 && dispIdMember < 400))
-            return make_decoration(dispIdMember, pDispParams, pVarResult, pExcepInfo);
-        return E_FAIL;
+    if (m_pmode == PM_CRLF) resbuf += L"\r\n";
+    else m_pmode = PM_CRLF;
+    // The page's output is one more value: it ends the run like any other
+    // value past the budget.
+    if (resbuf.size() * sizeof(wchar_t) > k_value_budget) throw std::bad_alloc();
+    return S_OK;
+}
+
+HRESULT PippinPage::semicolon(const dispatch::Call& c) {
+    if (c.result) {
+        const wchar_t marker[] = {k_backspace, 0};
+        c.result->vt = VT_BSTR;
+        c.result->bstrVal = SysAllocString(marker);
     }
+    return S_OK;
+}
+
+HRESULT PippinPage::decorate(const dispatch::Call& c) {
+    return make_decoration(c.id, *c.arg(1), c.result);
 }
 
 int on_http_request_pip(int sock, context*, FILE* f) {

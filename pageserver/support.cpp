@@ -17,12 +17,6 @@
 
 #include "arbor.h"
 
-VARIANT* arg(DISPPARAMS* dp, UINT n) {
-    if (!dp || n == 0 || dp->cArgs < n || !dp->rgvarg) return nullptr;
-    VARIANT* v = &dp->rgvarg[dp->cArgs - n];
-    return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v;
-}
-
 void append_text(std::wstring& out, const VARIANT* v) {
     _variant_t text;
     if (SUCCEEDED(VariantChangeType(&text, v, 0, VT_BSTR))) {
@@ -48,20 +42,7 @@ bool default_text(IDispatch* p, std::wstring& out) {
 }
 
 HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text) {
-    if (e) {
-        e->wCode = code;
-        SysFreeString(e->bstrSource);
-        e->bstrSource = SysAllocString(L"Arbor");
-        SysFreeString(e->bstrDescription);
-        e->bstrDescription = SysAllocString(text);
-    }
-    return hr;
-}
-
-HRESULT no_member(LPOLESTR* rgszNames, UINT cNames, int line) {
-    ImplementHere("GetIDsOfNames", "ARBOR", line,
-                  cNames && rgszNames ? static_cast<const wchar_t*>(rgszNames[0]) : L"");
-    return DISP_E_MEMBERNOTFOUND;
+    return dispatch::refuse(e, L"Arbor", hr, code, text);
 }
 
 bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
