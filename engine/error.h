@@ -3,24 +3,25 @@
 #pragma once
 #include "plinth.h"
 
-class Error : public IDispatch, public EXCEPINFO {
+class Error : public dispatch::Members<Error>, public EXCEPINFO {
 public:
-    ULONG m_refc;
     HRESULT m_hr;   // result of the latest late-bound lookup, call or division
     UINT m_an;      // argument-error index passed as puArgErr
 
     Error();
-    virtual ~Error();
+    ~Error() override;
     void Clear();
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // The Err object's members: Number, Source, Description, Clear, Raise.
+    static const dispatch::Table<Error>& members();
+    HRESULT number(const dispatch::Call& c);
+    HRESULT source(const dispatch::Call& c);
+    HRESULT description(const dispatch::Call& c);
+    HRESULT clear(const dispatch::Call& c);
+    HRESULT raise(const dispatch::Call& c);
+
+private:
+    HRESULT text_member(const dispatch::Call& c, BSTR& field);
 };
 
 typedef _com_ptr_t<_com_IIID<Error, &IID_NULL>> _err_ptr_t;

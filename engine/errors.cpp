@@ -3,7 +3,7 @@
 #include <cwchar>
 #include "error.h"
 
-Error::Error() : m_refc(1), m_hr(E_FAIL), m_an(0) {
+Error::Error() : m_hr(E_FAIL), m_an(0) {
     wCode = 0;
     wReserved = 0;
     bstrSource = nullptr;
@@ -34,24 +34,9 @@ void Error::Clear() {
     scode = 0;
 }
 
-HRESULT Error::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG Error::AddRef() { return ++m_refc; }
-ULONG Error::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
-HRESULT Error::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT Error::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-
 namespace {
 
 enum { ID_NUMBER = 1, ID_SOURCE = 2, ID_DESCRIPTION = 3, ID_CLEAR = 10, ID_RAISE = 11 };
-
-const struct { const wchar_t* name; DISPID id; } members[] = {
-    {L"number", ID_NUMBER}, {L"source", ID_SOURCE}, {L"description", ID_DESCRIPTION},
-    {L"clear", ID_CLEAR},   {L"raise", ID_RAISE},
-};
 
 VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
 
@@ -85,54 +70,66 @@ VARIANT* arg(const DISPPARAMS* dp, UINT i) { return &dp->rgvarg[dp->cArgs - 1 - 
 
 }  // namespace
 
-HRESULT Error::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (cNames < 1 || !rgszNames || !rgszNames[0]) return DISP_E_MEMBERNOTFOUND;
-    for (const auto& m : members) {
-        if (wcscasecmp(m.name, rgszNames[0]) == 0) {
-            rgDispId[0] = m.id;
-            return S_OK;
-        }
-    }
-    return DISP_E_MEMBERNOTFOUND;
+const dispatch::Table<Error>& Error::members() {
+    static const dispatch::Table<Error> table = {
+        dispatch::fail(DISP_E_MEMBERNOTFOUND), DISP_E_MEMBERNOTFOUND, L"",
+        {{L"Number", ID_NUMBER, &Error::number, {}},
+         {L"Source", ID_SOURCE, &Error::source, {}},
+         {L"Description", ID_DESCRIPTION, &Error::description, {}},
+         {L"Clear", ID_CLEAR, &Error::clear, {}},
+         {L"Raise", ID_RAISE, &Error::raise, {}}}};
+    return table;
 }
 
-HRESULT Error::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT*) {
+namespace {
+
+// A put's value is the last argument, the first element of rgvarg.
+VARIANT* put_value(const dispatch::Call& c) {
+    return c.put() && c.count() > 0 ? &c.params->rgvarg[0] : nullptr;
+}
+
+}  // namespace
+
+HRESULT Error::number(const dispatch::Call& c) {
+    if (c.put()) {
+        VARIANT* value = put_value(c);
+        return value && read_number(value, wCode) ? S_OK : E_INVALIDARG;
+    }
+    if (c.result) {
+        c.result->vt = VT_I8;
+        c.result->llVal = wCode;
+    }
+    return S_OK;
+}
+
+HRESULT Error::source(const dispatch::Call& c) { return text_member(c, bstrSource); }
+HRESULT Error::description(const dispatch::Call& c) { return text_member(c, bstrDescription); }
+
+HRESULT Error::text_member(const dispatch::Call& c, BSTR& field) {
+    if (c.put()) {
+        VARIANT* value = put_value(c);
+        return value && read_text(value, field) ? S_OK : E_INVALIDARG;
+    }
+    if (c.result) {
+        c.result->vt = VT_BSTR;
+        c.result->bstrVal = SysAllocString(BstrText(field));
+    }
+    return S_OK;
+}
+
+HRESULT Error::clear(const dispatch::Call&) {
+    Clear();
+    return S_OK;
+}
+
+// Raise fills the caller's exception record and fails like any failing
+// call; the processor passes this very record.
+HRESULT Error::raise(const dispatch::Call& c) {
     static DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    DISPPARAMS* dp = pDispParams ? pDispParams : &none;
-    bool put = (wFlags & DISPATCH_PROPERTYPUT) != 0;
-    // A put's value is the last argument, the first element of rgvarg.
-    VARIANT* value = put && dp->cArgs > 0 ? &dp->rgvarg[0] : nullptr;
-    switch (dispIdMember) {
-    case ID_NUMBER:
-        if (put) return value && read_number(value, wCode) ? S_OK : E_INVALIDARG;
-        if (pVarResult) {
-            pVarResult->vt = VT_I8;
-            pVarResult->llVal = wCode;
-        }
-        return S_OK;
-    case ID_SOURCE:
-    case ID_DESCRIPTION: {
-        BSTR& field = dispIdMember == ID_SOURCE ? bstrSource : bstrDescription;
-        if (put) return value && read_text(value, field) ? S_OK : E_INVALIDARG;
-        if (pVarResult) {
-            pVarResult->vt = VT_BSTR;
-            pVarResult->bstrVal = SysAllocString(BstrText(field));
-        }
-        return S_OK;
+    const DISPPARAMS* dp = c.params ? c.params : &none;
+    if (c.error && given(dp, 0) && read_number(arg(dp, 0), c.error->wCode)) {
+        if (given(dp, 1)) read_text(arg(dp, 1), c.error->bstrSource);
+        if (given(dp, 2)) read_text(arg(dp, 2), c.error->bstrDescription);
     }
-    case ID_CLEAR:
-        Clear();
-        return S_OK;
-    case ID_RAISE:
-        // Raise fills the caller's exception record and fails like any
-        // failing call; the processor passes this very record.
-        if (pExcepInfo && given(dp, 0) && read_number(arg(dp, 0), pExcepInfo->wCode)) {
-            if (given(dp, 1)) read_text(arg(dp, 1), pExcepInfo->bstrSource);
-            if (given(dp, 2)) read_text(arg(dp, 2), pExcepInfo->bstrDescription);
-        }
-        return E_FAIL;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    return E_FAIL;
 }

@@ -41,11 +41,10 @@
 
 constexpr int kJsonMaxDepth = 1000;
 
-class JSONObject : public IDispatch {
+class JSONObject : public dispatch::Members<JSONObject> {
 public:
     typedef std::map<std::wstring, _variant_t> map_t;
 
-    ULONG m_refc = 1;
     // The entry found by the latest name lookup; null before the first one and
     // after a re-read that cleared the map.
     _variant_t* m_pvLast = nullptr;
@@ -54,7 +53,6 @@ public:
     // Reads `json` as the members inside the braces: the literal's text, or a
     // nested object's. Whatever was read is kept, even when the text is cut off.
     explicit JSONObject(const wchar_t* json);
-    virtual ~JSONObject() = default;
 
     // Reads a JSON text into this object. A text starting with "{" replaces
     // the members; any other text is read as members and merged in. False
@@ -65,16 +63,13 @@ public:
     // when values inside nest deeper than kJsonMaxDepth.
     std::wstring to();
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    // Every name is a key (the member table holds only identifiers).
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
                           DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<JSONObject>& members();
+    HRESULT key(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);
+    HRESULT enumerate(const dispatch::Call& c);
 
     // Reads `text` as the members inside the braces, merging them in; false
     // as for from(). The constructor reads its text this way.
@@ -86,15 +81,13 @@ private:
     bool m_writing = false;
 };
 
-class JSONArray : public IDispatch {
+class JSONArray : public dispatch::Members<JSONArray> {
 public:
-    ULONG m_refc = 1;
     std::vector<_variant_t> m_vec;
 
     // Reads `json` as the elements inside the brackets: the literal's text,
     // or a nested array's. So "[1, 2], 3" is two elements, the first an array.
     explicit JSONArray(const wchar_t* json);
-    virtual ~JSONArray() = default;
 
     // Reads a JSON text into this array. A text starting with "[" replaces
     // the elements; any other text is read as elements and appended. False as
@@ -102,16 +95,10 @@ public:
     bool from(const wchar_t* json);
     std::wstring to();
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
+    static const dispatch::Table<JSONArray>& members();
+    HRESULT length(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);
+    HRESULT enumerate(const dispatch::Call& c);
 
     // Reads `text` as the elements inside the brackets, appending them; false
     // as for from(). The constructor reads its text this way.
@@ -129,9 +116,8 @@ constexpr DISPID DISPID_JSON_LENGTH = 1;
 // They stay safe when the container changes during the enumeration.
 
 // Yields the keys of an object, in key order, as new strings.
-class JSONObjectEnum : public IEnumVARIANT {
+class JSONObjectEnum : public dispatch::Enumerator<> {
 public:
-    ULONG m_refc = 1;
     const JSONObject::map_t& m_r;
     // The key delivered last; the next one is the first key after it, which
     // keeps the position meaningful even when the map is cleared or grows.
@@ -139,32 +125,15 @@ public:
     bool m_started = false;
 
     explicit JSONObjectEnum(const JSONObject::map_t& r) : m_r(r) {}
-    virtual ~JSONObjectEnum() = default;
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override;
-    HRESULT Skip(ULONG celt) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumVARIANT** ppEnum) override;
 };
 
 // Yields copies of the elements of an array, in order.
-class JSONArrayEnum : public IEnumVARIANT {
+class JSONArrayEnum : public dispatch::Enumerator<> {
 public:
-    ULONG m_refc = 1;
     const std::vector<_variant_t>& m_r;
     size_t m_i = 0;
 
     explicit JSONArrayEnum(const std::vector<_variant_t>& r) : m_r(r) {}
-    virtual ~JSONArrayEnum() = default;
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override;
-    HRESULT Skip(ULONG celt) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumVARIANT** ppEnum) override;
 };

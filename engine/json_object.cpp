@@ -16,15 +16,14 @@ VARIANT reference_to(VARIANT* target) {
 
 }  // namespace
 
-HRESULT JSONObject::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG JSONObject::AddRef() { return ++m_refc; }
-ULONG JSONObject::Release() {
-    ULONG r = --m_refc;
-    if (r == 0) delete this;
-    return r;
+const dispatch::Table<JSONObject>& JSONObject::members() {
+    static const dispatch::Table<JSONObject> table = {
+        dispatch::fail(DISP_E_MEMBERNOTFOUND), DISP_E_MEMBERNOTFOUND, L"",
+        {{nullptr, DISPID_UNKNOWN, &JSONObject::key, {}},
+         {nullptr, DISPID_VALUE, &JSONObject::value, {}},
+         {nullptr, DISPID_NEWENUM, &JSONObject::enumerate, {}}}};
+    return table;
 }
-HRESULT JSONObject::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT JSONObject::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
 // Every name is a key: found exactly as written, created empty when missing,
 // and read at once by the caller through DISPID_UNKNOWN.
@@ -35,59 +34,44 @@ HRESULT JSONObject::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT, LCID, DISPI
 }
 
 // Members are handed out by reference, so the script changes them in place.
-HRESULT JSONObject::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* dp,
-                           VARIANT* pVarResult, EXCEPINFO*, UINT*) {
-    const bool put = wFlags & DISPATCH_PROPERTYPUT;
-    const UINT n = count(dp);
-    std::wstring s;
-    switch (dispIdMember) {
-    case DISPID_UNKNOWN:
-        if (!m_pvLast) return DISP_E_MEMBERNOTFOUND;
-        if (!put) {
-            give(pVarResult, reference_to(m_pvLast));
-        } else {
-            if (n == 0) return DISP_E_BADPARAMCOUNT;
-            *m_pvLast = arg(dp, n);
-        }
-        return S_OK;
-
-    case DISPID_VALUE:
-        if (put && n == 1) {  // o() = text: re-read
-            if (!text(arg(dp, 1), s) || !from(s.c_str())) return E_INVALIDARG;
-            give(pVarResult, _variant_t(static_cast<IDispatch*>(this)).Detach());
-        } else if (put && n == 2) {  // o(key) = value
-            if (!text(arg(dp, 1), s)) return E_INVALIDARG;
-            m_map[s] = arg(dp, 2);
-        } else if (!put && n == 1) {  // o(key)
-            if (!text(arg(dp, 1), s)) return E_INVALIDARG;
-            give(pVarResult, reference_to(&m_map[s]));
-        } else if (!put && n == 0) {  // the text form
-            // Asked again while writing itself: the object contains itself.
-            if (m_writing) return E_FAIL;
-            return give_text(pVarResult, *this);
-        } else {
-            return DISP_E_BADPARAMCOUNT;
-        }
-        return S_OK;
-
-    case DISPID_NEWENUM:
-        give_enumerator(pVarResult, new JSONObjectEnum(m_map));
-        return S_OK;
+HRESULT JSONObject::key(const dispatch::Call& c) {
+    if (!m_pvLast) return DISP_E_MEMBERNOTFOUND;
+    if (!c.put()) {
+        give(c.result, reference_to(m_pvLast));
+    } else {
+        const UINT n = count(c.params);
+        if (n == 0) return DISP_E_BADPARAMCOUNT;
+        *m_pvLast = arg(c.params, n);
     }
-    return DISP_E_MEMBERNOTFOUND;
-}
-
-HRESULT JSONObjectEnum::QueryInterface(REFIID riid, void** ppvObject) {
-    if (riid != IID_IEnumVARIANT) return E_NOINTERFACE;
-    AddRef();
-    *ppvObject = static_cast<IEnumVARIANT*>(this);
     return S_OK;
 }
-ULONG JSONObjectEnum::AddRef() { return ++m_refc; }
-ULONG JSONObjectEnum::Release() {
-    ULONG r = --m_refc;
-    if (r == 0) delete this;
-    return r;
+
+HRESULT JSONObject::value(const dispatch::Call& c) {
+    DISPPARAMS* dp = c.params;
+    const UINT n = count(dp);
+    std::wstring s;
+    if (c.put() && n == 1) {  // o() = text: re-read
+        if (!text(arg(dp, 1), s) || !from(s.c_str())) return E_INVALIDARG;
+        give(c.result, _variant_t(static_cast<IDispatch*>(this)).Detach());
+    } else if (c.put() && n == 2) {  // o(key) = value
+        if (!text(arg(dp, 1), s)) return E_INVALIDARG;
+        m_map[s] = arg(dp, 2);
+    } else if (!c.put() && n == 1) {  // o(key)
+        if (!text(arg(dp, 1), s)) return E_INVALIDARG;
+        give(c.result, reference_to(&m_map[s]));
+    } else if (!c.put() && n == 0) {  // the text form
+        // Asked again while writing itself: the object contains itself.
+        if (m_writing) return E_FAIL;
+        return give_text(c.result, *this);
+    } else {
+        return DISP_E_BADPARAMCOUNT;
+    }
+    return S_OK;
+}
+
+HRESULT JSONObject::enumerate(const dispatch::Call& c) {
+    give_enumerator(c.result, new JSONObjectEnum(m_map));
+    return S_OK;
 }
 
 HRESULT JSONObjectEnum::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {
@@ -103,7 +87,3 @@ HRESULT JSONObjectEnum::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {
     if (pCeltFetched) *pCeltFetched = n;
     return n == celt ? S_OK : S_FALSE;
 }
-
-HRESULT JSONObjectEnum::Skip(ULONG) { return E_NOTIMPL; }
-HRESULT JSONObjectEnum::Reset() { return E_NOTIMPL; }
-HRESULT JSONObjectEnum::Clone(IEnumVARIANT**) { return E_NOTIMPL; }
