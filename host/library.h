@@ -48,22 +48,16 @@
     DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,     \
         VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr
 
-class VBScript : public IDispatch {
+class VBScript : public dispatch::Object<> {
 public:
     // A handler: a member with the Invoke signature.
     typedef HRESULT (VBScript::*invoke_t)(VBS_INVOKE_PARAMS);
 
     VBScript();  // count 1, generator seeded with 5489
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
                           DISPID* rgDispId) override;
     HRESULT Invoke(VBS_INVOKE_PARAMS) override;
-    virtual ~VBScript();  // releases the module factories
 
     // The dispatch table: an entry with a tag other than VT_EMPTY is a
     // constant; a VT_EMPTY entry is a function whose handler is s_handlers
@@ -73,10 +67,9 @@ public:
     static constexpr size_t s_disps_n = 138;
     static const invoke_t s_handlers[s_disps_n];
 
-    ULONG m_refc = 1;
     std::mt19937_64 m_rnd;
     double m_rnd_last;           // the last value Rnd handed out
-    std::vector<_cf_ptr_t> m_cfs;  // module factories found by name, in order found
+    std::vector<_cf_ptr_t> m_cfs;  // module factories found by name, in order found; released with the object
 
     // Identifier 0, the empty name: the library has no default member.
     HRESULT _(VBS_INVOKE_PARAMS);

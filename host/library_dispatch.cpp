@@ -86,22 +86,10 @@ const VBScript::invoke_t VBScript::s_handlers[VBScript::s_disps_n] = {
 
 VBScript::VBScript() : m_rnd(5489) { draw(); }
 
-VBScript::~VBScript() {}
-
 void VBScript::draw() {
     // Outputs within rounding distance of 2^64 give exactly 1.0.
     m_rnd_last = static_cast<double>(m_rnd()) / 18446744073709551616.0;
 }
-
-HRESULT VBScript::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG VBScript::AddRef() { return ++m_refc; }
-ULONG VBScript::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
-HRESULT VBScript::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT VBScript::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
 HRESULT VBScript::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID,
                                 DISPID* rgDispId) {

@@ -5,30 +5,11 @@
 
 static const DISPID DISPID_ECHO = 1;
 
-HRESULT WScript::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG WScript::AddRef() { return ++m_refc; }
-ULONG WScript::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
-HRESULT WScript::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT WScript::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-
-HRESULT WScript::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (cNames >= 1 && rgszNames && rgszNames[0] && wcscasecmp(rgszNames[0], L"echo") == 0) {
-        rgDispId[0] = DISPID_ECHO;
-        return S_OK;
-    }
-    IMPLEMENT_HERE("GetIDsOfNames", cNames >= 1 && rgszNames && rgszNames[0] ? rgszNames[0] : L"");
-    return DISP_E_MEMBERNOTFOUND;
-}
-
-HRESULT WScript::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*,
-                        EXCEPINFO*, UINT*) {
-    if (dispIdMember != DISPID_ECHO) return DISP_E_MEMBERNOTFOUND;
-    if (pDispParams) echo(pDispParams);
-    return S_OK;
+const dispatch::Table<WScript>& WScript::members() {
+    static const dispatch::Table<WScript> table = {
+        dispatch::notice(SourceBaseName(__FILE__), __LINE__), DISP_E_MEMBERNOTFOUND, L"WScript",
+        {{L"Echo", DISPID_ECHO, &WScript::echo, {}}}};
+    return table;
 }
 
 // Arguments arrive last-first: print from the end of rgvarg down to index 0,
@@ -36,7 +17,9 @@ HRESULT WScript::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDi
 // soon as it is converted, so a notice printed by a failed conversion shows
 // where it happened. A text ends at its first zero character; an argument
 // without a text form shows its tag and bits and ends the line.
-void WScript::echo(const DISPPARAMS* params) {
+HRESULT WScript::echo(const dispatch::Call& c) {
+    const DISPPARAMS* params = c.params;
+    if (!params) return S_OK;
     for (UINT i = params->cArgs; i-- > 0;) {
         const VARIANT* arg = &params->rgvarg[i];
         if (arg->vt == (VT_BYREF | VT_VARIANT) && arg->pvarVal) arg = arg->pvarVal;
@@ -51,4 +34,5 @@ void WScript::echo(const DISPPARAMS* params) {
                            (unsigned long long)arg->llVal);
         }
     }
+    return S_OK;
 }
