@@ -6,10 +6,13 @@
 
 // Converts pvarSrc (following one VT_BYREF|VT_VARIANT reference) to the tag vt
 // into pvargDest, which is written without being cleared (pass an empty one)
-// and left untouched on failure. Same tag: a copy. Doubles become "%g" text,
-// dates the text "YYYY/MM/DD", "YYYY/MM/DD hh:mm:ss" or (below one day)
-// "hh:mm:ss". Objects become text through their default member. Pairs
-// nobody implemented print the notice and give E_INVALIDARG.
+// and left untouched on failure. Same tag: a copy. Numeric targets read the
+// source by the table of numeric.h (Null: CTL_E_INVALIDUSEOFNULL, text with
+// no number: DISP_E_TYPEMISMATCH, out of a narrow range: DISP_E_OVERFLOW).
+// Doubles become text with up to 15 significant digits, dates the text
+// "YYYY/MM/DD", "YYYY/MM/DD hh:mm:ss" or (below one day) "hh:mm:ss".
+// Objects become text through their default member. Other pairs print the
+// notice and give E_INVALIDARG.
 HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt);
 
 // VarCmp(l, r) answers less; a comparison that fails counts as not less.
