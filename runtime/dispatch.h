@@ -32,11 +32,14 @@
 //     DISP_E_BADPARAMCOUNT before the handler runs; more are left unread;
 //   - an argument of another kind than the member takes fails with the
 //     script error "Type mismatch" (13), its source the table's.
+//
+// A table is built on its first use (a function's static, so objects in
+// static storage of other files may use it while the program starts) and
+// only read after that, by any thread.
 #pragma once
 
 #include <atomic>
 #include <cwchar>
-#include <initializer_list>
 #include <vector>
 
 #include "bstr.h"
