@@ -64,6 +64,8 @@ INSTRUCTION(stmt_selectcase, 99)     // [Select] value -> [Select] sel: the valu
 INSTRUCTION(stmt_case, 99)           // [Select] sel [Case] value... -> ground, or [Select] sel
 INSTRUCTION(stmt_caseelse, 99)       // [Select] sel [Case Else] -> ground
 INSTRUCTION(stmt_do, 99)             // head [Do] condition -> head [Do] ground
+INSTRUCTION(stmt_loopwhile, 99)     // head [Do] [Loop While] cond -> back to the head, or nothing
+INSTRUCTION(stmt_loopuntil, 99)     // as stmt_loopwhile, the test turned round
 INSTRUCTION(stmt_foreach, 99)        // [For Each] ref coll enum next -> the same + ground
 INSTRUCTION(stmt_in, 99)             // [For Each] ref [In] coll -> [For Each] ref coll enum next
 INSTRUCTION(stmt_for, 99)            // [For] ref lim step? -> [For] ref lim step [step] next ground

@@ -51,8 +51,7 @@ const wchar_t* CProgram::parse_do(const wchar_t* t, size_t n) {
     return parse_second(t, n, {L"while", L"until"}, &CProgram::parse_);
 }
 
-// Loop While and Loop Until are joined, but the word table has no entry
-// for them: they run as plain names.
+// Loop While and Loop Until are joined; their condition follows them.
 const wchar_t* CProgram::parse_loop(const wchar_t* t, size_t n) {
     return parse_second(t, n, {L"while", L"until"}, &CProgram::parse_);
 }

@@ -223,7 +223,7 @@ bool CProcessor::stmt_in(VARIANT* p) {
 // The element of an array at position `next` in storage order (every
 // dimension, the last index varying fastest), copied into item; 0 when the
 // array has no more.
-static ULONG next_element(SAFEARRAY* sa, long long& next, _variant_t& item) {
+static ULONG next_element(SAFEARRAY* sa, LONGLONG& next, _variant_t& item) {
     if (!sa || static_cast<unsigned long long>(next) >= SafeArrayElementCount(sa)) return 0;
     VariantCopy(&item, &static_cast<VARIANT*>(sa->pvData)[next++]);
     return 1;
