@@ -26,8 +26,9 @@ void make_ref(_variant_t& slot, VARIANT* target) {
 }  // namespace
 
 // The procedure at p - 1, its arguments above p. A variable argument makes
-// the parameter refer to the caller's variable; an omitted one (VT_ERROR
-// left by ",") keeps the parameter's default.
+// the parameter refer to the caller's variable, unless the parameter is
+// ByVal: then it gets a copy of the variable's value. An omitted argument
+// (VT_ERROR left by ",") keeps the parameter's default.
 bool CProcessor::op_call(VARIANT* p) {
     CProgram* proc = static_cast<CProgram*>(p[-1].byref);
     size_t n = static_cast<size_t>(top() - p);
@@ -41,6 +42,11 @@ bool CProcessor::op_call(VARIANT* p) {
     for (size_t i = 0; i < n; i++) {
         VARIANT& arg = p[1 + i];
         if (arg.vt == VT_ERROR) continue;
+        if (proc->m_byval[i] && arg.vt == (VT_BYREF | VT_VARIANT)) {
+            VariantCopy(&slots[i + 1], arg.pvarVal);
+            slots[i + 1].wReserved1 = VTX_NONE;
+            continue;
+        }
         slots[i + 1].Attach(arg);
         slots[i + 1].wReserved1 = VTX_NONE;
     }
@@ -113,7 +119,12 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
             VARIANT* arg = &args[argn - i - 1];
             if (arg->vt == VT_ERROR) continue;
             if (arg->vt == (VT_BYREF | VT_VARIANT)) arg = arg->pvarVal;
-            make_ref(slots[i + 1], arg);
+            if (prog.m_byval[i]) {
+                VariantCopy(&slots[i + 1], arg);
+                slots[i + 1].wReserved1 = VTX_NONE;
+            } else {
+                make_ref(slots[i + 1], arg);
+            }
         }
         m_s.emplace_back();
         make_ref(slots[0], top());

@@ -112,8 +112,15 @@ const wchar_t* CProgram::parse_function_param(const wchar_t* t, size_t n) {
         return t + n;
     }
     if (token == L"\n") return redispatch(t, n);  // the body's first separator
+    // ByRef is what a parameter does anyway: a variable argument is shared.
+    if (token == L"byval" || token == L"byref") {
+        parse_param_byval = token == L"byval";
+        return t + n;
+    }
     // A repeated name takes a new slot and refers to it from now on.
     m_params.push_back(token);
+    m_byval.push_back(parse_param_byval);
+    parse_param_byval = false;
     m_dim_names[token] = dim_names_t{DSC_PUBLIC, m_dim_defs.size()};
     _variant_t missing;
     missing.vt = VT_ERROR;

@@ -27,9 +27,11 @@ public:
     istring parse_const_name;
     bool parse_const_positive;
     bool parse_function_paran_default_positive;
+    bool parse_param_byval = false;  // ByVal was written before the parameter being read
     bool m_option_explicit;
     istring m_name;
     std::vector<istring> m_params;
+    std::vector<bool> m_byval;  // per parameter: the procedure gets its own copy of the argument
     std::map<istring, dim_names_t> m_dim_names;
     std::vector<_variant_t> m_dim_defs;
     std::map<istring, funcs_t> m_funcs;

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Procedures, Headers, testing::Values(
     HeaderCase{L"Function f(t = #2020/01/31#)\nEnd Function", "f t=DATE:43861", "t"},
     HeaderCase{L"Function f(flag = True, o = nothing)\nEnd Function", "f flag=BOOL:-1 o=DISPATCH:0", "flag o"},
     HeaderCase{L"Const G = 1\nFunction f(v = G)\nEnd Function", "f v=ERROR:0", "v"},
-    HeaderCase{L"Function f(ByVal x)\nEnd Function", "f ByVal=ERROR:0 x=ERROR:0", "ByVal x"},
+    HeaderCase{L"Function f(ByVal x)\nEnd Function", "f x=ERROR:0", "x"},
+    HeaderCase{L"Function f(ByRef a, byval b = 2)\nEnd Function", "f a=ERROR:0 b=I8:2", "a b"},
     HeaderCase{L"Function f(x, y)\nDim z, x\nEnd Function", "f x=ERROR:0 y=ERROR:0 z", "x y"},
     // A repeated name takes a new slot; later variables still get fresh ones.
     HeaderCase{L"Function f(a, a)\nDim b\nEnd Function", "f ?=ERROR:0 a=ERROR:0 b", "a a"},
