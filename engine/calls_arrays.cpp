@@ -158,7 +158,11 @@ bool CProcessor::redim(VARIANT* p, bool preserve_elements) {
     var->vt = VT_ARRAY | VT_VARIANT;
     var->parray = sa;
     drop_from(p);
-    m_s.emplace_back();
+    // ReDim a(n), b(m): the next variable of the list gets a marker of its own.
+    if (is_word(next_word(), &CProcessor::word_comma))
+        push_inst(preserve_elements ? INST_stmt_redimpreserve : INST_stmt_redim);
+    else
+        m_s.emplace_back();
     return false;
 }
 

@@ -123,6 +123,10 @@ const wchar_t* CProgram::parse_const(const wchar_t* t, size_t n) {
 const wchar_t* CProgram::parse_const_literal(const wchar_t* t, size_t n) {
     const istring token(t, n);
     if (token == L"=" || token == L":=") return t + n;
+    if (token == L",") {  // Const A = 1, B = 2: the next name
+        m_parse_mode = &CProgram::parse_const;
+        return t + n;
+    }
     if (token == L"+" || token == L"-") {
         parse_const_positive = *t == L'+';
         return t + n;
@@ -132,7 +136,8 @@ const wchar_t* CProgram::parse_const_literal(const wchar_t* t, size_t n) {
         m_parse_mode = &CProgram::parse_;
         return t + n;
     }
-    // Only the first value counts: an existing constant is never replaced.
+    // Only the first value of each name counts: an existing constant is
+    // never replaced.
     literal_t literal;
     if (!read_literal(t, n, literal)) {
         m_consts.emplace(parse_const_name, _variant_t());
