@@ -151,10 +151,21 @@ bool CProcessor::word_extdisp(word_t& w) {
     return true;
 }
 
+// Whether a function or procedure word is called at once, without
+// arguments: inside an expression and not followed by "(", it leaves the ","
+// or ")" after it to the expression around it (Year(Now), Month(Now)). At
+// the start of a statement its arguments follow it without parentheses.
+bool CProcessor::called_bare() const {
+    if (is_word(next_word(), &CProcessor::word_parenL)) return false;
+    const word_t& before = prev_word();
+    return !is_word(before, &CProcessor::word_colon) && !is_word(before, &CProcessor::word_else);
+}
+
 bool CProcessor::word_env(word_t& w) {
     m_s.emplace_back(static_cast<IDispatch*>(m_env));
     m_s.emplace_back(w.v);
     push_inst(INST_op_invoke);
+    if (called_bare()) run_inst(top());  // a failure is raised on this word
     return true;
 }
 
@@ -165,7 +176,10 @@ bool CProcessor::word_noop(word_t&) { return true; }
 bool CProcessor::word_func(word_t& w) {
     bool after_new = !m_s.empty() && is_inst(m_s.back(), INST_stmt_new);
     push_kind(VTX_PROGRAM, w.v.byref);
-    if (!after_new) push_inst(INST_op_call);
+    if (after_new) return true;
+    push_inst(INST_op_call);
+    // The call returns to the word after this one, its result on top.
+    if (called_bare()) run_inst(top());
     return true;
 }
 

@@ -206,6 +206,7 @@ public:
     const word_t& next_word() const { return m_pp->m_code[m_pc]; }
     static bool is_operand(const word_t& w);  // a word that ends an operand
     bool after_operand() const;               // the word before the current one ends an operand
+    bool called_bare() const;                 // a function word inside an expression without "("
 
     bool clock_(word_t& w);
     bool clock_dispatch(word_t& w);
