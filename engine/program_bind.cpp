@@ -7,6 +7,28 @@ namespace {
 
 _variant_t index_value(size_t i) { return _variant_t(static_cast<long long>(i)); }
 
+// Words after which a statement starts: separators, Then and Else.
+bool starts_after(const word_t& w) {
+    const CProgram::entries_t& e = CProgram::entries();
+    return w.p == e.colon || w.p == e.line_feed || w.s == L"then" || w.s == L"else";
+}
+
+// Whether the word at index, a body's own name, is a call of that body: with
+// "(" after it, or first in a statement and followed by an argument
+// ("R n - 1"). Otherwise it is the result slot (R = 1, R.x, R, y = ...).
+bool calls_itself(const std::vector<word_t>& code, size_t index) {
+    if (index + 1 >= code.size()) return false;
+    const word_t& next = code[index + 1];
+    if (next.s == L"(") return true;
+    if (index == 0 || !starts_after(code[index - 1])) return false;
+    if (next.p == CProgram::entries().literal || next.p == CProgram::entries().plain) return true;
+    static const wchar_t* const not_arguments[] = {L":", L"\n", L"", L"then", L"else", L"=", L":=",
+                                                   L".", L"?.", L"++", L"--", L",", L")"};
+    for (const wchar_t* text : not_arguments)
+        if (next.s == text) return false;
+    return true;
+}
+
 const _variant_t* find_const(const CProgram* p, const istring& name) {
     if (!p) return nullptr;
     const auto it = p->m_consts.find(name);
@@ -47,8 +69,9 @@ void CProgram::bind_word(size_t index) {
 
     const auto own = m_dim_names.find(w.s);
     if (own != m_dim_names.end()) {
-        // f(...) inside f is a recursive call, not its return slot.
-        const bool call = w.s == m_name && index + 1 < m_code.size() && m_code[index + 1].s == L"(";
+        // f(...) and the statement "f arguments" inside f are recursive
+        // calls, not its return slot.
+        const bool call = w.s == m_name && calls_itself(m_code, index);
         if (!call) {
             w.p = e.dim;
             w.v = index_value(own->second.i);
