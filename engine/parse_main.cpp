@@ -74,6 +74,8 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
 
     push_word(L":");
     const wchar_t*& p = source;
+    // A byte-order mark that an editor put before the script is no text of it.
+    if (!parent && *p == L'\uFEFF') ++p;
     while (*p && m_parse_mode) {
         const wchar_t* blank = p;
         while (*p == L' ' || *p == L'\t') ++p;

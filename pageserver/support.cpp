@@ -104,7 +104,8 @@ std::wstring read_text(FILE* f) {
     if (need == 0) return std::wstring();
     std::vector<wchar_t> text(need);
     utf8_wchar(text.data(), need, bytes.c_str());
-    return std::wstring(text.data());
+    // A byte-order mark that an editor put before the page is no text of it.
+    return std::wstring(text.data() + (text[0] == L'\uFEFF' ? 1 : 0));
 }
 
 bool send_all(int sock, const void* data, size_t len, int flags) {
