@@ -1,6 +1,7 @@
 // JSONArray as a late-bound object, and the enumerator over its elements.
 #include "json.h"
 #include "json_args.h"
+#include "json_check.h"
 
 using namespace json_args;
 
@@ -30,7 +31,8 @@ HRESULT JSONArray::value(const dispatch::Call& c) {
     };
     if (c.put() && n == 1) {  // a() = text: re-read
         std::wstring s;
-        if (!text(arg(dp, 1), s) || !from(s.c_str())) return E_INVALIDARG;
+        if (!text(arg(dp, 1), s) || !json_well_formed(s.c_str(), L'[') || !from(s.c_str()))
+            return E_INVALIDARG;
         give(c.result, _variant_t(static_cast<IDispatch*>(this)).Detach());
     } else if (c.put() && n == 2) {  // a(index) = value
         _variant_t* e = element(arg(dp, 1));

@@ -1,6 +1,7 @@
 // JSONObject as a late-bound object, and the enumerator over its keys.
 #include "json.h"
 #include "json_args.h"
+#include "json_check.h"
 
 using namespace json_args;
 
@@ -51,7 +52,8 @@ HRESULT JSONObject::value(const dispatch::Call& c) {
     const UINT n = count(dp);
     std::wstring s;
     if (c.put() && n == 1) {  // o() = text: re-read
-        if (!text(arg(dp, 1), s) || !from(s.c_str())) return E_INVALIDARG;
+        if (!text(arg(dp, 1), s) || !json_well_formed(s.c_str(), L'{') || !from(s.c_str()))
+            return E_INVALIDARG;
         give(c.result, _variant_t(static_cast<IDispatch*>(this)).Detach());
     } else if (c.put() && n == 2) {  // o(key) = value
         if (!text(arg(dp, 1), s)) return E_INVALIDARG;
