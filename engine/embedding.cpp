@@ -33,6 +33,14 @@ HostedScript::HostedScript(const wchar_t* source, IDispatch* env, CExtension* ex
 }
 
 Outcome HostedScript::run() {
+    if (!m_program->m_refusal.empty()) {
+        Outcome out;
+        out.hr = E_FAIL;
+        out.line = static_cast<int>(m_program->m_refusal_line);
+        out.description = m_program->m_refusal;
+        out.refused = true;
+        return out;
+    }
     CoInitializeEx(nullptr, 2);
     m_processor.m_cc = m_options.words;
     HRESULT hr;

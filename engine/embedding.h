@@ -28,6 +28,7 @@ struct Outcome {
     int stop = 0;              // the stop code of a failed run (StopCode or the script's number)
     int line = 0;              // line of the failure, from 1
     std::wstring description;  // the error's text, "" when it has none
+    bool refused = false;      // the compiler refused the script, which did not run
 
     bool failed() const { return FAILED(hr); }
 };

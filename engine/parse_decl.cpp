@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "program.h"
@@ -86,16 +87,31 @@ const wchar_t* CProgram::parse_dim_array(const wchar_t* t, size_t n) {
         return *t == L'\n' ? t : t + n;
     }
     if (n == 1 && *t == L',') return t + n;
-    // A bound is a literal integer; any other token reads as 0.
-    // Tokens hold no sign, so the bound is never negative; a count that does
-    // not fit saturates and the array is then refused as too large.
-    const unsigned long long upper = static_cast<unsigned long long>(wcstoll(std::wstring(t, n).c_str(), nullptr, 10));
+    // A bound is a literal integer or the name of a constant holding one;
+    // any other token reads as 0. Tokens hold no sign, so the bound is never
+    // negative; a count that does not fit saturates and the array is then
+    // refused as too large.
+    unsigned long long upper = static_cast<unsigned long long>(wcstoll(std::wstring(t, n).c_str(), nullptr, 10));
+    if (iswalpha(*t) && !dim_bound_constant(istring(t, n), &upper))
+        refuse(L"Dim bound '" + std::wstring(t, n) + L"' is not a constant (use ReDim)");
     const ULONG most = std::numeric_limits<ULONG>::max();
     SAFEARRAYBOUND bound;
     bound.cElements = upper >= most ? most : static_cast<ULONG>(upper + 1);
     bound.lLbound = 0;
     parse_dim_array_sab.push_back(bound);
     return t + n;
+}
+
+bool CProgram::dim_bound_constant(const istring& name, unsigned long long* upper) {
+    for (const CProgram* p = this; p; p = p->m_parent) {
+        const auto it = p->m_consts.find(name);
+        if (it == p->m_consts.end()) continue;
+        _variant_t number;
+        if (FAILED(VariantChangeType(&number, &it->second, 0, VT_I8)) || number.llVal < 0) return false;
+        *upper = static_cast<unsigned long long>(number.llVal);
+        return true;
+    }
+    return false;
 }
 
 void CProgram::declare_array() {

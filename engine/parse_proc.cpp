@@ -1,6 +1,8 @@
 // Procedures, closures and classes. Each body is compiled by a child program
 // that scans on from the parent's own position up to its End keyword; the
 // parent files the child in its tables and goes on right after it.
+#include <cwctype>
+
 #include "processor.h"
 #include "program.h"
 
@@ -12,6 +14,22 @@ bool is_line_feed(const wchar_t* t, size_t n) { return n == 1 && *t == L'\n'; }
 // enclosing body, so nesting is bounded to keep any text from exhausting
 // the stack. No script written by hand comes near it.
 const size_t kMaxNesting = 200;
+
+// Words that a body never reads as a plain name: keywords and operators
+// with their own entry of the word table, the words that lead a statement,
+// and the constants no script can redefine. A parameter so named could
+// never be read.
+bool is_word_of_the_language(const istring& token) {
+    static const wchar_t* const leading[] = {
+        L"option", L"on", L"dim", L"public", L"private", L"const", L"redim", L"end", L"do",
+        L"loop", L"for", L"select", L"case", L"function", L"sub", L"property", L"exit", L"class",
+        L"set", L"call", L"rem", L"true", L"false", L"empty", L"null", L"nothing"};
+    if (token.empty() || !iswalpha(token[0])) return false;
+    if (CProgram::map_word(token) != CProgram::entries().plain) return true;
+    for (const wchar_t* word : leading)
+        if (token == word) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -117,6 +135,8 @@ const wchar_t* CProgram::parse_function_param(const wchar_t* t, size_t n) {
         parse_param_byval = token == L"byval";
         return t + n;
     }
+    if (is_word_of_the_language(token))
+        refuse(L"'" + std::wstring(t, n) + L"' is a word of the language, not a parameter name");
     // A repeated name takes a new slot and refers to it from now on.
     m_params.push_back(token);
     m_byval.push_back(parse_param_byval);

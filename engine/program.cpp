@@ -24,6 +24,12 @@ ULONG CProgram::Release() {
     return n;
 }
 
+void CProgram::refuse(const std::wstring& text) {
+    if (!m_granpa->m_refusal.empty()) return;  // the first one is reported
+    m_granpa->m_refusal = text;
+    m_granpa->m_refusal_line = m_lines + 1;
+}
+
 const CProgram::entries_t& CProgram::entries() {
     // Built on first use, after the word table's static initialisation.
     static const entries_t e = {

@@ -70,6 +70,13 @@ public:
     static const handler_t* map_word(const istring& s);
     void bind();
 
+    // The first mistake the compiler found that makes the script unfit to
+    // run, kept by the main program: its text ("" when there is none) and its
+    // line, from 1. A host does not run a refused script.
+    std::wstring m_refusal;
+    size_t m_refusal_line = 0;
+    void refuse(const std::wstring& text);
+
     // Parse modes.
     const wchar_t* parse_(const wchar_t* t, size_t n);
     const wchar_t* parse_option(const wchar_t* t, size_t n);
@@ -115,6 +122,8 @@ public:
     void declare(const istring& name, DIMSCOPE scope);
     // The body of the Dim, Public and Private modes.
     const wchar_t* parse_declaration(const wchar_t* t, size_t n, DIMSCOPE scope);
+    // A bound of Dim written as a name: a constant's whole number, or a refusal.
+    bool dim_bound_constant(const istring& name, unsigned long long* upper);
     // Gives the variable just declared its array value from the collected bounds.
     void declare_array();
     // Joins the token to the last word when it is one of `seconds` and

@@ -70,7 +70,7 @@ int run() {
         Outcome outcome = script.run();
         if (outcome.failed()) {
             report_failure(outcome);
-            status = 1;
+            status = outcome.refused ? 255 : 1;
         }
     }
     fflush(stdout);
