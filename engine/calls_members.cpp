@@ -71,6 +71,9 @@ bool CProcessor::invoke(VARIANT* p, WORD flags) {
     // past the block cap) ends the run as the engine's own allocations do;
     // modules report it by status, never by an exception across modules.
     if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+    // A host object ended the run (WScript.Quit), possibly from a procedure
+    // this call ran: stop here, past every error handler.
+    if (hr == E_QUIT) return raise(&CProcessor::clock_quit);
     err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_object);
     push_value(result);

@@ -26,6 +26,12 @@ private:
 
 typedef _com_ptr_t<_com_IIID<Error, &IID_NULL>> _err_ptr_t;
 
+// A host object's answer that ends the whole run where it is (the command-line
+// host's WScript.Quit): no error handler of the script sees it, the record
+// stays as it was, and the run returns this code to the host, which asked for
+// the stop and knows the exit status.
+constexpr HRESULT E_QUIT = static_cast<HRESULT>(0x8004D001u);
+
 // Writes the script error that the record's failure code m_hr names, when it
 // names one: a zero divisor (11 "Div by 0"), a value of the wrong kind
 // (13 "Type mismatch"), a number out of range (6 "Overflow"), Null where a

@@ -279,6 +279,10 @@ HRESULT CProcessor::operator()() {
         {&CProcessor::clock_dispatch, 264, L"Unknown member"},
     };
 
+    // Ended by a host object: not a failure of the script, so the record
+    // stays as it is and the code goes back to the host (or to the run that
+    // called this one, which ends the same way).
+    if (m_mode == &CProcessor::clock_quit) return E_QUIT;
     if (thrown != S_OK) {
         stop_record(3, L"Object error");
         return thrown;
@@ -406,6 +410,7 @@ bool CProcessor::clock_throw_invalidcopy(word_t&) { return false; }
 bool CProcessor::clock_throw_toomanyarg(word_t&) { return false; }
 bool CProcessor::clock_throw_funcnotfound(word_t&) { return false; }
 bool CProcessor::clock_throw_timeout(word_t&) { return false; }
+bool CProcessor::clock_quit(word_t&) { return false; }
 bool CProcessor::clock_throw_cantgotothere(word_t&) { return false; }
 bool CProcessor::clock_throw_invalidindex(word_t&) { return false; }
 bool CProcessor::clock_throw_unexceptedend(word_t&) { return false; }

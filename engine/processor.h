@@ -363,6 +363,7 @@ public:
     bool clock_throw_toomanyarg(word_t& w);
     bool clock_throw_funcnotfound(word_t& w);
     bool clock_throw_timeout(word_t& w);
+    bool clock_quit(word_t& w);  // a host object ended the run (E_QUIT)
     bool clock_throw_cantgotothere(word_t& w);
     bool clock_throw_invalidindex(word_t& w);
     bool clock_throw_unexceptedend(word_t& w);
