@@ -20,7 +20,8 @@ constexpr size_t kPathMax = 256;  // every path is cut to 255 bytes
 // would have chosen for itself.
 void RegistryDirectory(char (&dir)[kPathMax]) {
     if (const char* env = getenv("REGISTRY")) {
-        snprintf(dir, kPathMax, "%s", env);
+        size_t n = strlen(env);
+        snprintf(dir, kPathMax, "%s%s", env, n > 0 && env[n - 1] != '/' ? "/" : "");
         return;
     }
     dir[0] = 0;
@@ -35,7 +36,7 @@ void RegistryDirectory(char (&dir)[kPathMax]) {
 }
 
 // Directory, then name, then suffix, cut at 255 bytes. A directory without
-// '/' (empty, or a bare name that the file name is glued to) is taken
+// '/' (empty, the current directory) is taken
 // relative to the current directory: "./" goes first, so that the loader
 // opens that file instead of searching its library path.
 void RegistryPath(char (&path)[kPathMax], const char* name, const char* suffix) {
@@ -53,6 +54,12 @@ void RegistryPath(char (&path)[kPathMax], const char* name, const char* suffix) 
 }
 
 }  // namespace
+
+void RegistryFolder(char* dir, size_t size) {
+    char path[kPathMax];
+    RegistryDirectory(path);
+    if (size) snprintf(dir, size, "%s", path);
+}
 
 HMODULE LoadLibraryW(LPOLESTR lpszLibName) {
     if (!lpszLibName) return nullptr;

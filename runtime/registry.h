@@ -2,7 +2,7 @@
 //
 // Objects that a script creates by name live in plug-in modules, shared
 // libraries loaded into the running process. The registry directory (the
-// value of REGISTRY, used as a plain text prefix, normally ending in '/')
+// value of REGISTRY, a folder name, normally ending in '/')
 // holds three kinds of file:
 //   PROGID.clsid  - one line starting with the braced class identifier; the
 //                   programmatic identifier is upper-cased byte by byte;
@@ -10,7 +10,8 @@
 //   NAME.so       - a module reached directly by its upper-cased name.
 // Paths are built in 256-byte buffers, so longer ones are cut there.
 //
-// The directory is read from the environment at every use; nothing is
+// A directory named without its trailing '/' means that directory all the
+// same. The directory is read from the environment at every use; nothing is
 // cached and modules are never closed. When REGISTRY is unset (only a
 // process that is not the command-line host can see that, the host always
 // sets it) the directory of the running program is used.
@@ -37,6 +38,12 @@ typedef HRESULT (*LPFNCANUNLOADNOW)();
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 MODULE_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 MODULE_EXPORT HRESULT DllCanUnloadNow();
+
+// The registry directory the lookups use, with its trailing '/', into dir
+// (cut to size - 1 bytes): REGISTRY when set, with a '/' added when it lacks
+// one (empty stays empty: the current directory), else the folder of the
+// running program, symbolic links followed.
+void RegistryFolder(char* dir, size_t size);
 
 // Activation contexts; accepted and ignored.
 constexpr DWORD CLSCTX_INPROC_SERVER = 1;

@@ -124,14 +124,19 @@ TEST_F(Registry, NoClassIdFile) {
     EXPECT_EQ(CLSIDFromProgID(std::wstring(1000, L'x').c_str(), &clsid), CO_E_CLASSSTRING);
 }
 
-TEST_F(Registry, DirectoryIsAPlainPrefix) {
-    // Without a trailing '/', the file name is glued to the directory name.
+TEST_F(Registry, DirectoryWithoutItsSlashIsThatDirectory) {
+    // Never glued to the file name: "dir" means "dir/".
     Write("preTHING.clsid", "{31EB20F2-D07C-4583-AAC8-D20FE7230770}");
     setenv("REGISTRY", (m_dir + "pre").c_str(), 1);
     CLSID clsid = CLSID_NULL;
-    EXPECT_EQ(CLSIDFromProgID(L"thing", &clsid), S_OK);
-    setenv("REGISTRY", m_dir.c_str(), 1);  // read again at every use
     EXPECT_EQ(CLSIDFromProgID(L"thing", &clsid), CO_E_CLASSSTRING);
+    Write("THING.clsid", "{31EB20F2-D07C-4583-AAC8-D20FE7230770}");
+    const std::string bare = m_dir.substr(0, m_dir.size() - 1);
+    setenv("REGISTRY", bare.c_str(), 1);  // read again at every use
+    EXPECT_EQ(CLSIDFromProgID(L"thing", &clsid), S_OK);
+    char dir[256];
+    RegistryFolder(dir, sizeof dir);
+    EXPECT_EQ(std::string(dir), m_dir);
 }
 
 TEST_F(Registry, EmptyDirectoryIsTheCurrentOne) {
@@ -190,7 +195,7 @@ TEST_F(Registry, NameWithoutADotGetsSo) {
     EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
 
     setenv("REGISTRY", (m_dir + "pre").c_str(), 1);
-    EXPECT_NE(LoadLibraryW(plain), nullptr);
+    EXPECT_EQ(LoadLibraryW(plain), nullptr);  // the folder "pre", not a prefix
 
     // An empty directory is the current one, never the loader's search path.
     ASSERT_EQ(chdir(m_dir.c_str()), 0);
