@@ -14,6 +14,7 @@
 
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "istring.h"
@@ -70,6 +71,11 @@ public:
     std::mt19937_64 m_rnd;
     double m_rnd_last;           // the last value Rnd handed out
     std::vector<_cf_ptr_t> m_cfs;  // module factories found by name, in order found; released with the object
+    // The identifier of the latest CreateObject that failed and the code it
+    // failed with, for a host that tells where it looked ("": the latest
+    // succeeded, or none was asked for).
+    std::wstring m_failed_id;
+    HRESULT m_failed_hr = S_OK;
 
     // Identifier 0, the empty name: the library has no default member.
     HRESULT _(VBS_INVOKE_PARAMS);

@@ -10,12 +10,15 @@ VBS_HANDLER(CreateObject) {
     const wchar_t* name = text(v);
     CLSID clsid = CLSID_NULL;
     HRESULT hr = name[0] == L'{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name, &clsid);
-    if (hr < 0) return hr;
     void* obj = nullptr;
-    hr = CoCreateInstance(clsid, nullptr, 5, IID_IDispatch, &obj);
+    if (hr >= 0) hr = CoCreateInstance(clsid, nullptr, 5, IID_IDispatch, &obj);
     if (hr >= 0) {
         result->vt = VT_DISPATCH;
         result->pdispVal = static_cast<IDispatch*>(obj);
+        m_failed_id.clear();
+    } else {
+        m_failed_id = name;
+        m_failed_hr = hr;
     }
     return hr;
 }

@@ -1,11 +1,18 @@
 // wisp: runs one script from a file or standard input and reports an
 // unhandled error on standard error.
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
+#include <string>
 
+#include "command_line.h"
 #include "factory.h"
 #include "library.h"
 #include "vellum.h"
@@ -37,16 +44,68 @@ ReadResult read_script(FILE* in) {
     return READ_OK;
 }
 
-// By default the registry directory is the folder the program was started
-// from, as it was named on the command line ("bin/wisp" gives "bin/").
-void default_registry(const char* argv0) {
+// The program's own file, symbolic links followed, whichever way it was
+// started (a path, a bare name found through PATH, a link); the name it was
+// started by when the system cannot say.
+std::string own_path(const char* argv0) {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) return std::string(path, static_cast<size_t>(n));
+    return argv0 ? argv0 : "";
+}
+
+// By default the registry directory is the folder of the program's own file
+// ("/usr/local/bin/wisp" gives "/usr/local/bin/"), so the modules installed
+// beside it are found however it was started.
+void default_registry(const std::string& self) {
     if (getenv("REGISTRY")) return;
-    char dir[256];
-    snprintf(dir, sizeof dir, "%s", argv0 ? argv0 : "");
-    char* slash = strrchr(dir, '/');
-    if (slash) slash[1] = 0;
-    else dir[0] = 0;
-    setenv("REGISTRY", dir, 1);
+    size_t slash = self.rfind('/');
+    setenv("REGISTRY", slash == std::string::npos ? "" : self.substr(0, slash + 1).c_str(), 1);
+}
+
+std::wstring widen(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    size_t n = utf8_wchar(&wide[0], wide.size(), text.c_str(), CarriageReturns::lone_kept);
+    if (n == 0) return std::wstring(text.begin(), text.end());  // not UTF-8: byte by byte
+    wide.resize(n - 1);
+    return wide;
+}
+
+// Reads the named script. False, with the reason in *error, when it cannot
+// be opened or read; a folder is refused before reading.
+bool read_named(const std::string& path, ReadResult* r, int* error) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = errno;
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        *error = EISDIR;
+        return false;
+    }
+    *r = read_script(f);
+    const bool failed = ferror(f);
+    *error = errno;
+    fclose(f);
+    return !failed;
+}
+
+// When an identifier could not be activated, the failure line is followed
+// by a line naming it and the folder that was searched.
+void report_activation(const VBScript& library, const Outcome& outcome) {
+    if (library.m_failed_id.empty() || outcome.hr != library.m_failed_hr) return;
+    if (outcome.description != L"Bad class name" && outcome.description != L"Object error") return;
+    char dir[PATH_MAX];
+    RegistryFolder(dir, sizeof dir);
+    std::string folder = dir;
+    if (folder.empty() || folder[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) folder = std::string(cwd) + "/" + folder;
+    }
+    console_printf(stderr, L"!Cannot activate '%ls': no module for it in %s (the registry folder)\n",
+                   library.m_failed_id.c_str(), folder.c_str());
 }
 
 // Text leaves the system as UTF-8: when the environment names a locale
@@ -59,17 +118,20 @@ void set_locale() {
     if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-int run() {
+int run(const HostInfo& info) {
     VBScript library;
-    WScript wscript;
+    WScript wscript(info, &library);
     int status = 0;
     {
         CExtension ext;
         ext[L"wscript"] = _variant_t(static_cast<IDispatch*>(&wscript));
         HostedScript script(g_text, &library, &ext);
         Outcome outcome = script.run();
-        if (outcome.failed()) {
+        if (outcome.hr == E_QUIT) {
+            status = wscript.exit_status();
+        } else if (outcome.failed()) {
             report_failure(outcome);
+            report_activation(library, outcome);
             status = outcome.refused ? 255 : 1;
         }
     }
@@ -81,15 +143,45 @@ int run() {
 
 int main(int argn, char** argv) {
     set_locale();
-    default_registry(argv[0]);
+    const std::string self = own_path(argv[0]);
+    default_registry(self);
 
+    CommandLine cl = parse_command_line(argn, argv);
+    switch (cl.action) {
+    case CommandLine::HELP:
+        print_usage(stdout);
+        return 0;
+    case CommandLine::VERSION:
+        console_printf(stdout, L"wisp %ls\n", kWispVersion);
+        return 0;
+    case CommandLine::BAD_OPTION:
+        console_printf(stderr, L"!Unknown option '%s'.\n", cl.bad_option.c_str());
+        print_usage(stderr);
+        return 255;
+    case CommandLine::RUN:
+        break;
+    }
+
+    HostInfo info;
+    info.host_full_name = widen(self);
+    for (const std::string& a : cl.arguments) info.arguments.push_back(widen(a));
+
+    // A named script that cannot be read is reported; standard input is
+    // read instead, unless the name is a folder or standard input is a
+    // terminal (where reading would look like a hang).
     ReadResult r = READ_OK;
     bool have = false;
-    if (argn > 1) {
-        if (FILE* f = fopen(argv[1], "rb")) {
-            r = read_script(f);
-            fclose(f);
-            have = true;
+    if (!cl.script.empty()) {
+        int error = 0;
+        have = read_named(cl.script, &r, &error);
+        if (have) {
+            char full[PATH_MAX];
+            size_t slash = cl.script.rfind('/');
+            info.script_name = widen(slash == std::string::npos ? cl.script : cl.script.substr(slash + 1));
+            info.script_full_name = widen(realpath(cl.script.c_str(), full) ? full : cl.script.c_str());
+        } else {
+            console_printf(stderr, L"!Cannot read '%s': %s.\n", cl.script.c_str(), strerror(error));
+            if (error == EISDIR || isatty(STDIN_FILENO)) return 255;
         }
     }
     if (!have) r = read_script(stdin);
@@ -102,5 +194,5 @@ int main(int argn, char** argv) {
         console_printf(stderr, L"!Need UTF8 format.\n");
         return 255;
     }
-    return run();
+    return run(info);
 }

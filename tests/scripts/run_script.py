@@ -7,16 +7,22 @@ written in their own comments:
     ' expect status: 255         exit status (default 0, or 1 with an error)
     ' expect notice: VarAdd ... line of standard output whose file name and
                                  line number are not compared
+    ' args: one /name:value      words after the script's path (split as a
+                                 shell splits them; several lines add up)
+    ' stdin: a line              one line of standard input, in order (none:
+                                 standard input is empty)
 
 Usage: run_script.py WISP SCRIPT...   (prints one closing line N passed, N failed)
 """
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
 
 EXPECT = re.compile(r"^\s*'\s*expect( error| status| notice)?:\s?(.*)$")
+GIVEN = re.compile(r"^\s*'\s*(args|stdin):\s?(.*)$")
 NOTICE = re.compile(r"^(###\S+: Implement here ')[^']*(' line )\d+(\..*)$")
 
 
@@ -41,18 +47,33 @@ def expectations(path):
     return out, err, status
 
 
+def given(path):
+    """The script's arguments and standard input, from its ' args: and ' stdin: lines."""
+    args, stdin = [], []
+    # newline="": a CR written at the end of a stdin line reaches the script.
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as f:
+        for line in f:
+            m = GIVEN.match(line.rstrip("\n"))
+            if m and m.group(1) == "args":
+                args += shlex.split(m.group(2))
+            elif m:
+                stdin.append(m.group(2) + "\n")
+    return args, "".join(stdin).encode("utf-8", "surrogateescape")
+
+
 def normalise(lines):
     return [NOTICE.sub(r"\1*\2*\3", l) for l in lines]
 
 
 def run(wisp, path):
     out, err, status = expectations(path)
+    args, stdin = given(path)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     env.pop("REGISTRY", None)
     with tempfile.TemporaryDirectory() as cwd:
         try:
-            p = subprocess.run([wisp, os.path.abspath(path)], cwd=cwd, env=env,
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            p = subprocess.run([wisp, os.path.abspath(path)] + args, cwd=cwd, env=env,
+                               input=stdin, capture_output=True, timeout=30)
         except subprocess.TimeoutExpired:
             return ["timed out after 30 s"]
     got_out = p.stdout.decode("utf-8", "replace").splitlines()

@@ -1,0 +1,98 @@
+// TextStream: a script-visible stream of text over a source or a sink of
+// bytes. The host's standard streams are text streams (WScript.StdIn,
+// StdOut, StdErr); a file object can hand out the same class over a file.
+//
+// Text is UTF-8 on the byte side and wide inside: a reading stream decodes
+// as it goes (a byte that does not start or continue a character reads as
+// U+FFFD), a writing stream encodes what it is given. A stream reads or
+// writes, never both; the other half of the members fails with
+// "Bad file mode" (54), and every member fails after Close.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "plinth.h"
+
+// Where a reading stream takes its bytes from.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to n bytes into buf; 0 at the end of the input.
+    virtual size_t read(char* buf, size_t n) = 0;
+};
+
+// Where a writing stream puts its bytes.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void write(const char* bytes, size_t n) = 0;
+    // A text up to its first zero character, encoded as UTF-8.
+    virtual void write_text(const wchar_t* text);
+    virtual void close() {}
+};
+
+// A standard stream as a source (a C stream read as it comes).
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(FILE* f) : m_f(f) {}
+    size_t read(char* buf, size_t n) override;
+
+private:
+    FILE* m_f;
+};
+
+// Standard output or standard error: the console's own path, so that what a
+// stream writes stays in order with WScript.Echo and the notices.
+class ConsoleSink : public ByteSink {
+public:
+    explicit ConsoleSink(FILE* stream) : m_stream(stream) {}
+    void write(const char* bytes, size_t n) override;
+    void write_text(const wchar_t* text) override;
+
+private:
+    FILE* m_stream;
+};
+
+class TextStream : public dispatch::Members<TextStream> {
+public:
+    // The stream owns its source or sink.
+    explicit TextStream(ByteSource* source);
+    explicit TextStream(ByteSink* sink);
+    ~TextStream() override;
+
+    static const dispatch::Table<TextStream>& members();
+
+private:
+    // Reading: make at least n characters (or the rest) ready; false when
+    // none is left.
+    bool fill(size_t n);
+    wchar_t peek();
+    wchar_t take();  // one character, advancing Line and Column
+    std::wstring take_line(bool keep);
+    HRESULT readable(const dispatch::Call& c);
+    HRESULT writable(const dispatch::Call& c);
+    HRESULT put(const wchar_t* text);
+
+    HRESULT read(const dispatch::Call& c);
+    HRESULT read_line(const dispatch::Call& c);
+    HRESULT read_all(const dispatch::Call& c);
+    HRESULT skip(const dispatch::Call& c);
+    HRESULT skip_line(const dispatch::Call& c);
+    HRESULT at_end_of_stream(const dispatch::Call& c);
+    HRESULT at_end_of_line(const dispatch::Call& c);
+    HRESULT line(const dispatch::Call& c);
+    HRESULT column(const dispatch::Call& c);
+    HRESULT write(const dispatch::Call& c);
+    HRESULT write_line(const dispatch::Call& c);
+    HRESULT write_blank_lines(const dispatch::Call& c);
+    HRESULT close(const dispatch::Call& c);
+
+    ByteSource* m_source;
+    ByteSink* m_sink;
+    bool m_closed = false;
+    bool m_ended = false;     // the source said it has no more
+    std::string m_bytes;      // read but not yet decoded (a cut character)
+    std::wstring m_text;      // decoded, not yet taken
+    size_t m_at = 0;          // the next character of m_text
+    long m_line = 1, m_column = 1;
+};
