@@ -2,8 +2,11 @@
 """Installs the build into a temporary prefix (as `make install PREFIX=...`
 does) and checks the installed layout: wisp, both modules, their class-id
 files and the module files named by class id, all in PREFIX/bin. Then runs a
-script with the installed wisp, REGISTRY unset, that creates both modules by
-name.
+script that creates both modules by name with the installed wisp started
+every way a user starts it: by its path, by a bare name through PATH, through
+a symbolic link in another folder (REGISTRY unset each time), and with
+REGISTRY naming the folder without its trailing slash. An identifier that
+cannot be activated gets a second line naming the folder searched.
 
 Usage: install_test.py BUILD_DIR
 """
@@ -52,12 +55,32 @@ def main():
             script = os.path.join(cwd, "install_check.vbs")
             with open(script, "w") as f:
                 f.write(SCRIPT)
-            r = subprocess.run([os.path.join(bindir, "wisp"), script], cwd=cwd, env=env,
-                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
-        got = r.stdout.splitlines()
-        if got != EXPECTED or r.returncode != 0 or r.stderr:
-            problems.append("installed wisp: status %d\n  expected %r\n  got      %r\n  stderr   %r"
-                            % (r.returncode, EXPECTED, got, r.stderr))
+            links = os.path.join(cwd, "links")
+            os.mkdir(links)
+            os.symlink(os.path.join(bindir, "wisp"), os.path.join(links, "wisp-link"))
+            ways = [
+                ("by its path", [os.path.join(bindir, "wisp")], env),
+                ("through PATH", ["wisp"], dict(env, PATH=bindir + os.pathsep + env.get("PATH", ""))),
+                ("through a symbolic link", [os.path.join(links, "wisp-link")], env),
+                ("with REGISTRY without its slash", ["wisp"],
+                 dict(env, PATH=bindir + os.pathsep + env.get("PATH", ""), REGISTRY=bindir)),
+            ]
+            for way, command, way_env in ways:
+                r = subprocess.run(command + [script], cwd=cwd, env=way_env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                got = r.stdout.splitlines()
+                if got != EXPECTED or r.returncode != 0 or r.stderr:
+                    problems.append("installed wisp %s: status %d\n  expected %r\n  got      %r\n"
+                                    "  stderr   %r" % (way, r.returncode, EXPECTED, got, r.stderr))
+            r = subprocess.run(["wisp", "-"], cwd=cwd, input='Set o = CreateObject("No.Such")\n',
+                               env=dict(env, PATH=bindir + os.pathsep + env.get("PATH", "")),
+                               capture_output=True, text=True)
+            want = ("![0x800401f3]Bad class name in line:1\n"
+                    "!Cannot activate 'No.Such': no module for it in %s/ (the registry folder)\n"
+                    % os.path.realpath(bindir))
+            if r.stderr != want or r.returncode != 1:
+                problems.append("failed activation: status %d\n  expected %r\n  got      %r"
+                                % (r.returncode, want, r.stderr))
         print("installed:", " ".join(names))
     for p in problems:
         print("FAIL", p)
