@@ -59,8 +59,8 @@ bool is_colon(const word_t& w);  // the ":" word itself
 bool is_then(const word_t& w);
 inline bool is_separator(const word_t& w) { return P::is_word(w, &P::word_colon); }
 inline bool is_end(const word_t& w) { return P::is_word(w, &P::word_exit); }
-bool is_block_start(const word_t& w);  // do while, while, do until, for, for each, select case, with
-bool is_block_end(const word_t& w);    // loop, wend, next, end select, end with
+bool is_block_start(const word_t& w);  // do, do while, while, do until, for, for each, select case, with
+bool is_block_end(const word_t& w);    // loop, loop while, loop until, wend, next, end select, end with
 
 // ---- lines and one-line Ifs ----
 //

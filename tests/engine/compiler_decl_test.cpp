@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Values, Consts, testing::Values(
     ConstCase{L"Const D = #2020/01/31#", "D=DATE:43861"},
     ConstCase{L"Const D = #nonsense#", "D=DATE:0"},
     ConstCase{L"Const A = 1 + 2", "A=I8:1"},
-    ConstCase{L"Const A = 1, B = 2", "A=I8:1"},
+    ConstCase{L"Const A = 1, B = 2", "A=I8:1 B=I8:2"},
+    ConstCase{L"Const A = -1, B = \"x\", C = 1 + 2", "A=I8:-1 B=BSTR:x C=I8:1"},
     ConstCase{L"Const A = B", "A="},
     ConstCase{L"Const A = 1\nConst a = 2", "A=I8:1"},
     ConstCase{L"Const A = 1 : Const B = 2", "A=I8:1 B=I8:2"},
@@ -116,3 +117,34 @@ TEST(Consts, WithoutANameTheLineIsCountedAndCompiled) {
 }
 
 }  // namespace
+
+// A Dim bound is a number or a constant; any other name refuses the script,
+// reporting the first mistake and its line. Parameters named by a word of the
+// language are refused the same way.
+struct RefusalCase {
+    const wchar_t* source;
+    const char* refusal;  // "" when the script is fit to run
+    size_t line;
+};
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, NameTheFirstMistakeAndItsLine) {
+    _prog_ptr_t p = Compile(GetParam().source);
+    EXPECT_EQ(Narrow(p->m_refusal), GetParam().refusal) << Narrow(std::wstring(GetParam().source));
+    EXPECT_EQ(p->m_refusal_line, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compile, Refusals, testing::Values(
+    RefusalCase{L"Dim a(3), b(2, 1)", "", 0},
+    RefusalCase{L"Const N = 4\nDim a(N)\nSub s\n  Dim b(N, 1)\nEnd Sub", "", 0},
+    RefusalCase{L"n = 3\nDim a(n)", "Dim bound 'n' is not a constant (use ReDim)", 2},
+    RefusalCase{L"Const S = \"x\"\nDim a(S)", "Dim bound 'S' is not a constant (use ReDim)", 2},
+    RefusalCase{L"Class C\n  Private q(size)\nEnd Class\nDim a(m)", "Dim bound 'size' is not a constant (use ReDim)", 2},
+    RefusalCase{L"Function f(a, byval b, byref c)\nEnd Function", "", 0},
+    RefusalCase{L"x = 1\nFunction f(value, return)\nEnd Function",
+                "'return' is a word of the language, not a parameter name", 2},
+    RefusalCase{L"Sub s(Me)\nEnd Sub", "'Me' is a word of the language, not a parameter name", 1},
+    RefusalCase{L"f = Function(a, Nothing) : End Function",
+                "'Nothing' is a word of the language, not a parameter name", 1},
+    RefusalCase{L"Sub s(error, each, until)\nEnd Sub", "", 0}));
