@@ -6,6 +6,10 @@ An example is a fenced block marked `vbscript`, followed (blank lines
 between are allowed) by a fenced block marked `output` holding the exact
 standard output. An `error` block may follow the output block: the exact
 standard-error text; the example must then end with status 1 (0 otherwise).
+A `status` block after them holds the exit status instead. Comment lines
+`' args: a /b:c` and `' stdin: a line` in the example give its command-line
+arguments (split as a shell splits them) and its standard input (one line
+each), as in the script tests.
 A `vbscript` block without its `output` block is itself a failure, so the
 documentation cannot carry an example that is not checked. Notice lines
 ("###...: Implement here '<file>' line <n>. ...") are compared without their
@@ -16,11 +20,13 @@ Usage: doc_examples.py WISP FILE.md...   (prints one closing line N passed, N fa
 """
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
 
 FENCE = re.compile(r"^```\s*([\w-]*)\s*$")
+GIVEN = re.compile(r"^\s*'\s*(args|stdin):\s?(.*)$")
 NOTICE = re.compile(r"^(###\S+: Implement here ')[^']*(' line )\d+(\..*)$")
 
 
@@ -50,19 +56,19 @@ def examples(path):
         if kind == "vbscript":
             if pending is not None and pending[2] is None:
                 problems.append("%s:%d: example without an output block" % (path, pending[1]))
-            pending = [text, line, None, None]
+            pending = [text, line, None, None, None]
         elif kind == "output" and pending is not None and pending[2] is None:
             pending[2] = text
             found.append(pending)
-        elif kind == "error" and pending is not None and pending[2] is not None:
+        elif kind == "error" and pending is not None and pending[2] is not None and pending[3] is None:
             pending[3] = text
+        elif kind == "status" and pending is not None and pending[2] is not None:
+            pending[4] = int(text.strip())
         else:
             if pending is not None and pending[2] is None:
                 problems.append("%s:%d: example without an output block" % (path, pending[1]))
             pending = None
             continue
-        if kind == "error":
-            pending = None
     if pending is not None and pending[2] is None:
         problems.append("%s:%d: example without an output block" % (path, pending[1]))
     return found, problems
@@ -72,7 +78,20 @@ def normalise(text):
     return [NOTICE.sub(r"\1*\2*\3", l) for l in text.splitlines()]
 
 
+def given(source):
+    """The example's arguments and standard input, from its ' args: and ' stdin: lines."""
+    args, stdin = [], []
+    for line in source.split("\n"):
+        m = GIVEN.match(line)
+        if m and m.group(1) == "args":
+            args += shlex.split(m.group(2))
+        elif m:
+            stdin.append(m.group(2) + "\n")
+    return args, "".join(stdin).encode("utf-8")
+
+
 def run(wisp, source):
+    args, stdin = given(source)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     env.pop("REGISTRY", None)
     with tempfile.TemporaryDirectory() as cwd:
@@ -80,7 +99,7 @@ def run(wisp, source):
         with open(script, "w", encoding="utf-8") as f:
             f.write(source)
         try:
-            p = subprocess.run([wisp, script], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+            p = subprocess.run([wisp, script] + args, cwd=cwd, env=env, input=stdin,
                                capture_output=True, timeout=30)
         except subprocess.TimeoutExpired:
             return None
@@ -95,7 +114,7 @@ def main():
         for p in problems:
             failed += 1
             print("FAIL " + p)
-        for source, line, out, err in found:
+        for source, line, out, err, want_status in found:
             got = run(wisp, source)
             where = "%s:%d" % (path, line)
             if got is None:
@@ -103,7 +122,8 @@ def main():
                 print("FAIL %s: timed out\n%s" % (where, source))
                 continue
             got_out, got_err, status = got
-            want_status = 1 if err else 0
+            if want_status is None:
+                want_status = 1 if err else 0
             bad = []
             if normalise(got_out) != normalise(out):
                 bad.append("stdout:\n  expected %r\n  got      %r" % (out, got_out))
