@@ -47,12 +47,6 @@ void copy_text(BSTR& dest, BSTR src) {
 
 }  // namespace
 
-HRESULT CProcessor::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-HRESULT CProcessor::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT CProcessor::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-
-ULONG CProcessor::AddRef() { return ++m_refc; }
-
 ULONG CProcessor::Release() {
     ULONG n = --m_refc;
     if (n == 0 && !delete_later(this)) delete this;

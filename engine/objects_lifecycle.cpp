@@ -29,7 +29,6 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
       m_mode(&CProcessor::clock_),
       m_cc(0),
       m_err(new Error(), false),
-      m_refc(1),
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
@@ -61,7 +60,6 @@ CProcessor::CProcessor(CProcessor& source)
       m_mode(&CProcessor::clock_),
       m_cc(0),
       m_err(new Error(), false),
-      m_refc(1),
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {

@@ -7,11 +7,6 @@
 
 // ---- Null: every member reads as Empty, every call succeeds ----
 
-HRESULT Null::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG Null::AddRef() { return 1; }
-ULONG Null::Release() { return 1; }
-HRESULT Null::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT Null::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 HRESULT Null::GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId) {
     for (UINT i = 0; i < cNames; i++) rgDispId[i] = DISPID_VALUE;
     return S_OK;
@@ -60,7 +55,7 @@ bool CProcessor::is_live(const CProcessor* p, unsigned long long serial) {
 // before each call. Any other object (a JSON value, a host object) cannot
 // refer back to the closure's processor, so the proxy simply keeps it alive.
 
-WeakDispatch::WeakDispatch(IDispatch* p) : m_refc(1), m_pdisp(p), m_proc(nullptr), m_serial(0) {
+WeakDispatch::WeakDispatch(IDispatch* p) : m_pdisp(p), m_proc(nullptr), m_serial(0) {
     m_proc = dynamic_cast<CProcessor*>(p);
     if (m_proc) m_serial = m_proc->m_live.serial;
     else if (m_pdisp) m_pdisp->AddRef();
@@ -85,13 +80,6 @@ IDispatch* WeakDispatch::target(EXCEPINFO* pExcepInfo) {
     return m_pdisp;
 }
 
-HRESULT WeakDispatch::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-ULONG WeakDispatch::AddRef() { return ++m_refc; }
-ULONG WeakDispatch::Release() {
-    ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
-}
 HRESULT WeakDispatch::GetTypeInfoCount(UINT* pctinfo) {
     IDispatch* t = target(nullptr);
     return t ? t->GetTypeInfoCount(pctinfo) : E_FAIL;

@@ -34,7 +34,6 @@ CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_
       m_mode(&CProcessor::clock_),
       m_cc(0),
       m_err(new Error(), false),
-      m_refc(1),
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {

@@ -83,7 +83,7 @@ class CProcessor;
 typedef bool (CProcessor::*inst_t)(VARIANT*);
 struct priority_t { inst_t m; size_t p; };
 
-class CProcessor : public IDispatch {
+class CProcessor : public dispatch::Object<> {
 public:
     typedef handler_t mode_t;
     typedef bool (CProcessor::*onerr_t)();
@@ -120,7 +120,6 @@ public:
     size_t m_cc;              // word budget of a run; 0: none
     const RunLimit* m_limit = nullptr;  // time bound of every run; null: none
     _err_ptr_t m_err;
-    ULONG m_refc;
     _variant_t* m_pvDispatching;
     CProgram* m_pfDispatching;
     CProgram* m_ppDispatching;
@@ -146,11 +145,9 @@ public:
     HRESULT operator()(CProgram& prog, VARIANT* args, int argn);
     void bind(CProgram* pp);
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
+    // The last release deletes the instance, or leaves it to the run that
+    // still uses it (delete_later).
     ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
@@ -398,32 +395,26 @@ public:
 
 // The shared null object that "?." substitutes for Empty and Nothing:
 // every member reads as Empty and every call succeeds.
-class Null : public IDispatch {
+class Null : public dispatch::Object<> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    // Static and shared: references are not counted.
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
-    virtual ~Null() {}
 };
 
 // A non-owning proxy for objects captured by closures.
-class WeakDispatch : public IDispatch {
+class WeakDispatch : public dispatch::Counted<IDispatch> {
 public:
-    ULONG m_refc;
     IDispatch* m_pdisp;
     CProcessor* m_proc;              // m_pdisp when it is a script object
     unsigned long long m_serial;     // its liveness serial when captured
     explicit WeakDispatch(IDispatch* p);
-    virtual ~WeakDispatch();
+    ~WeakDispatch() override;
     IDispatch* target(EXCEPINFO* pExcepInfo);
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    // Every call goes to the target while it lives.
     HRESULT GetTypeInfoCount(UINT* pctinfo) override;
     HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
