@@ -34,10 +34,13 @@ HostedScript::HostedScript(const wchar_t* source, IDispatch* env, CExtension* ex
 
 Outcome HostedScript::run() {
     if (!m_program->m_refusal.empty()) {
-        Outcome out;
-        out.hr = E_FAIL;
-        out.line = static_cast<int>(m_program->m_refusal_line);
-        out.description = m_program->m_refusal;
+        // The record tells the refusal as it tells a failed run.
+        Error& e = *m_processor.m_err;
+        e.Clear();
+        e.dwHelpContext = static_cast<DWORD>(m_program->m_refusal_line);
+        e.bstrSource = SysAllocString(L"Vellum");
+        e.bstrDescription = SysAllocString(m_program->m_refusal.c_str());
+        Outcome out = outcome(E_FAIL);
         out.refused = true;
         return out;
     }

@@ -85,7 +85,6 @@ TEST(JsonObjectMembers, Failures) {
         {DISPID_VALUE, kGet, {text, text}, DISP_E_BADPARAMCOUNT},
         {DISPID_VALUE, kPut, {text, text, v}, DISP_E_BADPARAMCOUNT},
         {7, kGet, {}, DISP_E_MEMBERNOTFOUND},
-        {DISPID_UNKNOWN, kGet, {}, DISP_E_MEMBERNOTFOUND},  // the cut text cleared the looked-up entry
     };
     IdOf(o.get(), L"a");
     for (const auto& c : cases) {
@@ -93,6 +92,12 @@ TEST(JsonObjectMembers, Failures) {
         EXPECT_EQ(Call(o.get(), c.id, c.flags, c.args, &result), c.hr) << c.id << " " << c.flags;
         EXPECT_EQ(result.vt, VT_EMPTY);
     }
+    // A text that is not JSON is refused before anything is read: the object
+    // and the entry looked up last stay as they were.
+    _variant_t kept;
+    ASSERT_EQ(Call(o.get(), DISPID_UNKNOWN, kGet, {}, &kept), S_OK);
+    ASSERT_EQ(kept.vt, VT_BYREF | VT_VARIANT);
+    EXPECT_EQ(kept.pvarVal->llVal, 1);
 }
 
 TEST(JsonArrayMembers, LengthInAnyCase) {
