@@ -61,6 +61,7 @@ const wchar_t* CProgram::parse_public(const wchar_t* t, size_t n) {
         return t + n;
     }
     if (token == L"function" || token == L"sub" || token == L"property") {
+        parse_header = token;
         push_word(L"public");
         m_parse_mode = token == L"property" ? &CProgram::parse_property : &CProgram::parse_function;
         return t + n;
@@ -71,6 +72,7 @@ const wchar_t* CProgram::parse_public(const wchar_t* t, size_t n) {
 const wchar_t* CProgram::parse_private(const wchar_t* t, size_t n) {
     const istring token(t, n);
     if (token == L"function" || token == L"sub" || token == L"property") {
+        parse_header = token;
         push_word(L"private");
         m_parse_mode = token == L"property" ? &CProgram::parse_property : &CProgram::parse_function;
         return t + n;

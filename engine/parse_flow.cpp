@@ -40,7 +40,9 @@ const wchar_t* CProgram::parse_end(const wchar_t* t, size_t n) {
     const istring token(t, n);
     if (token == L"function" || token == L"sub" || token == L"property" || token == L"class") {
         // Any of them ends any body; in the main program it ends compiling.
+        // The check refuses a body that no End closed.
         m_code.pop_back();  // the "end" word
+        m_closed_by = token;
         m_parse_mode = nullptr;
         return t + n;
     }

@@ -61,6 +61,7 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
       m_lines(parent ? parent->m_lines : 0),
       m_refc(1),
       parse_dim_mode(&CProgram::parse_dim) {
+    m_first_line = m_lines + 1;
     _variant_t nothing;
     nothing.vt = VT_DISPATCH;
     nothing.pdispVal = nullptr;
@@ -115,7 +116,10 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
         m_labels.clear();
     }
     push_word(L"");
-    if (!parent) bind();
+    if (!parent) {
+        check();
+        bind();
+    }
 }
 
 const wchar_t* CProgram::cut_token(const wchar_t* p) {
@@ -133,6 +137,7 @@ const wchar_t* CProgram::cut_token(const wchar_t* p) {
         return p;
     }
     if (c == L'"') {  // a doubled quote does not close; a line feed does not end it
+        const size_t start = m_lines + 1;
         for (; *p; ++p) {
             if (*p == L'"') {
                 if (p[1] != L'"') return p + 1;
@@ -141,6 +146,7 @@ const wchar_t* CProgram::cut_token(const wchar_t* p) {
                 ++m_lines;
             }
         }
+        if (!m_granpa->m_unclosed_string) m_granpa->m_unclosed_string = start;
         return p;
     }
     if (c == L'#') {
@@ -184,6 +190,7 @@ const wchar_t* CProgram::parse_(const wchar_t* t, size_t n) {
     for (const auto& k : keywords) {
         if (token != k.key) continue;
         if (k.push) push_word(token);
+        parse_header = token;
         // A new declaration statement has named no variable yet.
         if (k.mode == &CProgram::parse_dim || k.mode == &CProgram::parse_public ||
             k.mode == &CProgram::parse_private)

@@ -54,6 +54,7 @@ const wchar_t* CProgram::parse_function(const wchar_t* t, size_t n) {
     // and its parent goes on with the same token.
     if (nested_too_deep()) {
         m_parse_mode = nullptr;
+        m_closed_by = L"*";
         return t;
     }
     const wchar_t* position = t;
@@ -61,6 +62,7 @@ const wchar_t* CProgram::parse_function(const wchar_t* t, size_t n) {
         // A closure: an expression that leaves one word creating it at run time.
         const size_t line = m_lines;
         _prog_ptr_t child(new CProgram(position, &CProgram::parse_function_noname, this), false);
+        child->m_kind = parse_header;
         m_closures.push_back(child);
         _variant_t closure;
         closure.wReserved1 = VTX_CLOSURE;
@@ -95,6 +97,7 @@ const wchar_t* CProgram::parse_function(const wchar_t* t, size_t n) {
     }
 
     _prog_ptr_t child(new CProgram(position, &CProgram::parse_function_name, this), false);
+    child->m_kind = parse_header;
     // The first definition of a name wins; a later one is dropped.
     auto& table = let ? m_plets : m_funcs;
     if (table.emplace(istring(t, n), funcs_t{scope, child}).second && is_default) m_default = child;
@@ -185,10 +188,12 @@ const wchar_t* CProgram::parse_class(const wchar_t* t, size_t n) {
     if (is_line_feed(t, n)) return redispatch(t, n);
     if (nested_too_deep()) {
         m_parse_mode = nullptr;
+        m_closed_by = L"*";
         return t;
     }
     const wchar_t* position = t;
     _prog_ptr_t child(new CProgram(position, &CProgram::parse_class_name, this), false);
+    child->m_kind = L"class";
     m_classes.emplace(istring(t, n), child);
     m_lines = child->m_lines;
     m_parse_mode = &CProgram::parse_;

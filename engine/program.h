@@ -76,6 +76,14 @@ public:
     std::wstring m_refusal;
     size_t m_refusal_line = 0;
     void refuse(const std::wstring& text);
+    // Refuses the script when its blocks, bodies, strings or parentheses do
+    // not close (program_check.cpp); the main program runs it once compiled.
+    void check();
+    istring m_kind;            // a child's header word: sub, function, property or class
+    istring m_closed_by;       // the word after the End that ended the body ("" when none did)
+    size_t m_first_line = 0;   // the line the body starts on, from 1
+    size_t m_unclosed_string = 0;  // main program: line of a string left open, from 1
+    istring parse_header;      // scratch: the header word of the body being declared
 
     // Parse modes.
     const wchar_t* parse_(const wchar_t* t, size_t n);

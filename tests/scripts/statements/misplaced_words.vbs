@@ -1,7 +1,7 @@
-' A statement whose block is not open ends the run in order.
+' A statement whose block is not open: the script is refused before it runs.
 For Each v In [1]
 Next
 WScript.Echo "ok"
 Next
-' expect: ok
-' expect error: ![0x80004005]Runtime error in line:5
+' expect error: ![0x80004005]'Next' without 'For' in line:5
+' expect status: 255

@@ -1,8 +1,9 @@
-' A false If whose Else / End If is missing: the skip stops at the end word
-' of the body, here the End Sub line.
+' An If whose End If is missing inside a procedure: the End Sub line
+' closes the procedure, the If stays open and the script is refused.
 Sub Check(v)
   If v Then
     WScript.Echo "true branch"
 End Sub
 Check False
-' expect error: ![0x80004005]Not found 'else' in line:6
+' expect error: ![0x80004005]'If' without 'End If' in line:4
+' expect status: 255

@@ -1,7 +1,7 @@
-' A branch that ran into Else with no End If after it.
+' An If with an Else and no End If after it is refused before it runs.
 If True Then
   WScript.Echo "then"
 Else
   WScript.Echo "else"
-' expect: then
-' expect error: ![0x80004005]Not found 'end if' in line:8
+' expect error: ![0x80004005]'If' without 'End If' in line:2
+' expect status: 255

@@ -1,7 +1,7 @@
-' A case ran; its Select has no End Select.
+' A Select whose cases have no End Select after them is refused.
 Select Case 1
   Case 1
     WScript.Echo "one"
   Case 2
-' expect: one
-' expect error: ![0x80004005]Not found 'end select' in line:8
+' expect error: ![0x80004005]'Select Case' without 'End Select' in line:2
+' expect status: 255
