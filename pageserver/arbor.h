@@ -151,16 +151,21 @@ bool default_text(IDispatch* p, std::wstring& out);
 // description go to the caller's error record when it passed one.
 HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text);
 
-// "wwwroot/" plus the target less its first character, or bare "wwwroot/"
-// when the target holds "..". False when that does not fit in path.
+// The path a target names (target.cpp): "wwwroot/" plus the target less its
+// first character and less any query ("?") or fragment ("#"),
+// percent-decoded. False for a target that does not start with "/", a
+// malformed escape, a decoded NUL or backslash, a ".." segment, a name that
+// is not UTF-8, or a path that does not fit.
 enum { PATH_MAX_BYTES = 256 };
 bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
-// The file a target names, open for reading, or null: only a regular file
-// whose real path (links resolved) lies inside the document root is served,
-// so directories, the empty target and links leading out are not found.
-// WebSocket scripts (".vbs") are found only when `script` is asked for, and
-// every other file only when it is not: a script's source is never sent,
-// and no other file is ever run as a script.
+// The file a target names, open for reading, or null (target.cpp): only a
+// regular file whose real path (links resolved) lies inside the document
+// root is served, so links leading out are not found. A folder is served by
+// its "index.html", else its "index.arb" (path then names that page), else
+// not found. WebSocket scripts (".vbs") are found only when `script` is
+// asked for, and every other file only when it is not: a script's source is
+// never sent, no other file is ever run as a script, and a folder is never a
+// WebSocket script.
 FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script);
 // True when the path ends in ext (".vbs"), compared without regard to case,
 // and the extension is the last part of the name.
@@ -189,11 +194,14 @@ RunLimit page_limit();
 // a second).
 void give_back_memory();
 
-// ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp) -------------------
+// ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp, static_file.cpp) --
 
 int on_http_request(int sock, context* ctx);
 int on_http_request_arb(int sock, context* ctx, FILE* f);
 int on_http_request_pip(int sock, context* ctx, FILE* f);
+// Any other file, at path: its type, length and time of change; 304 when
+// If-Modified-Since is not older than the file; no body for HEAD.
+int on_http_request_file(int sock, context* ctx, FILE* f, const char* path);
 
 // The split of a script page into literal blocks (one more than code
 // blocks) and the one-line script that writes them in turn.

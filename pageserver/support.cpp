@@ -1,6 +1,5 @@
 // Helpers the pages and page objects share: call arguments, text of values,
-// script errors of our own, paths under the document root, files and
-// sockets.
+// script errors of our own, file extensions, files and sockets.
 #include <fcntl.h>
 #include <strings.h>
 #include <malloc.h>
@@ -45,54 +44,11 @@ HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text) {
     return dispatch::refuse(e, L"Arbor", hr, code, text);
 }
 
-bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
-    const char* file = "";
-    if (target && *target) file = strstr(target, "..") ? "" : target + 1;
-    int n = snprintf(path, sizeof path, "wwwroot/%s", file);
-    return n >= 0 && static_cast<size_t>(n) < sizeof path;
-}
-
-namespace {
-
-// The real path of the document root, with a final "/": a served file's
-// real path must start with it. Looked up on every call, since the server
-// may be started again from another folder.
-bool real_root(std::string& root) {
-    char buf[PATH_MAX];
-    if (!realpath("wwwroot", buf)) return false;
-    root = buf;
-    if (root.empty() || root.back() != '/') root += '/';
-    return true;
-}
-
-}  // namespace
-
 bool has_extension(const char* path, const char* ext) {
     const char* p = path + strlen(path);
     while (p > path && p[-1] != '/' && p[-1] != '.') --p;
     if (p == path || p[-1] != '.') return false;
     return strcasecmp(p - 1, ext) == 0;
-}
-
-FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script) {
-    if (!form_path(target ? target : "", path) || has_extension(path, ".vbs") != script)
-        return nullptr;
-    // Non-blocking, so that a named pipe under the root cannot hold the
-    // worker in open; only regular files are served.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    char real[PATH_MAX];
-    std::string root;
-    bool inside = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && realpath(path, real) &&
-                  real_root(root) && strncmp(real, root.c_str(), root.size()) == 0;
-    FILE* f = inside ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return f;
 }
 
 std::wstring read_text(FILE* f) {

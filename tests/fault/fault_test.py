@@ -17,9 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from harness import (BIN, CLOSE, NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
+from harness import (BIN, CLOSE, NOT_FOUND, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
                      client_frame, connect, exchange, get, page, pip, read_to_end,
-                     reset_close, server_frame)
+                     reset_close, served, server_frame)
 
 SOAK = os.environ.get("SOAK") == "1"
 LOAD_CLIENTS = 400 if SOAK else 40     # connections at once
@@ -108,7 +108,7 @@ class FaultCase(unittest.TestCase):
             raise AssertionError("server did not stop: %r" % cls.server.err[-2000:])
 
     def assertServing(self):
-        self.assertEqual(OK + b"hello\n", get("/hello.txt"), "the server still serves")
+        self.assertEqual(served(b"hello\n"), get("/hello.txt"), "the server still serves")
         self.assertIsNone(self.server.proc.poll(), "the server process is alive")
 
 
@@ -121,7 +121,7 @@ class Load(FaultCase):
             while rounds < LOAD_ROUNDS or time.monotonic() < deadline:
                 rounds += 1
                 if kind == 0:
-                    reply, want = get("/hello.txt"), OK + b"hello\n"
+                    reply, want = get("/hello.txt"), served(b"hello\n")
                 elif kind == 1:
                     reply, want = get("/sum.arb"), page("A3B")
                 elif kind == 2:
@@ -207,7 +207,7 @@ class BrokenClients(FaultCase):
                 served_meanwhile.append(i)
             time.sleep(1)
         s.sendall(head[SLOW_HEAD_BYTES:])
-        self.assertEqual(OK + b"hello\n", read_to_end(s))
+        self.assertEqual(served(b"hello\n"), read_to_end(s))
         reset_close(s)
         self.assertGreater(len(served_meanwhile), 0)
         self.assertServing()
@@ -217,7 +217,8 @@ class BrokenClients(FaultCase):
         try:
             for _ in range(IDLE_CONNECTIONS):
                 idle.append(socket.create_connection(("127.0.0.1", 8000), timeout=10))
-            for target, want in [("/hello.txt", OK + b"hello\n"), ("/sum.arb", page("A3B"))] * 10:
+            pair = [("/hello.txt", served(b"hello\n")), ("/sum.arb", page("A3B"))]
+            for target, want in pair * 10:
                 self.assertEqual(want, get(target))
         finally:
             for s in idle:
@@ -235,13 +236,13 @@ class Limits(FaultCase):
 
     def test_heads_at_and_past_the_limits(self):
         bad = b"HTTP/1.0 400 Bad Request\r\n\r\n"
-        self.assertEqual(OK + b"hello\n", exchange(self.head_of(HEAD_MAX)))
+        self.assertEqual(served(b"hello\n"), exchange(self.head_of(HEAD_MAX)))
         # One byte more still parses: the LF that ends the head is never
         # looked at, so it may fall past the buffer. Two bytes more fail.
-        self.assertEqual(OK + b"hello\n", exchange(self.head_of(HEAD_MAX + 1)))
+        self.assertEqual(served(b"hello\n"), exchange(self.head_of(HEAD_MAX + 1)))
         self.assertIn(refused(self.head_of(HEAD_MAX + 2)), [bad, b""])
         self.assertIn(refused(self.head_of(3 * HEAD_MAX)), [bad, b""])
-        self.assertEqual(OK + b"hello\n", exchange(self.head_of(600, HEADERS_MAX - 1)))
+        self.assertEqual(served(b"hello\n"), exchange(self.head_of(600, HEADERS_MAX - 1)))
         self.assertEqual(bad, exchange(self.head_of(600, HEADERS_MAX)))
         self.assertServing()
 

@@ -18,8 +18,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from harness import (NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
-                     client_frame, connect, exchange, get, page, pip, read_to_end, reset_close)
+from harness import (NOT_FOUND, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
+                     client_frame, connect, exchange, get, page, pip, read_to_end, reset_close,
+                     served)
 
 HEAD_SECONDS, SEND_SECONDS, SCRIPT_SECONDS = 2, 3, 3
 BAD_REQUEST = b"HTTP/1.0 400 Bad Request\r\n\r\n"
@@ -122,7 +123,7 @@ class HostileCase(unittest.TestCase):
         assert time.monotonic() - started < 10, "the stop took too long"
 
     def assertServing(self):
-        self.assertEqual(OK + b"hello\n", get("/hello.txt"), "the server still serves")
+        self.assertEqual(served(b"hello\n"), get("/hello.txt"), "the server still serves")
         self.assertIsNone(self.server.proc.poll(), "the server process is alive")
 
 
@@ -135,7 +136,7 @@ class SilentClients(HostileCase):
                 if i % 2:
                     s.sendall(b"G")  # one byte of a head, then silence
                 held.append(s)
-            self.assertEqual(OK + b"hello\n", get("/hello.txt"))
+            self.assertEqual(served(b"hello\n"), get("/hello.txt"))
             # Every one of them is closed once the head limit has passed.
             for s in held:
                 self.assertTrue(closed_by_server(s, HEAD_SECONDS + 10))
@@ -161,7 +162,7 @@ class SilentClients(HostileCase):
         try:
             s = socket.create_connection(("127.0.0.1", 8000), timeout=SEND_SECONDS + 20)
             s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
-            self.assertEqual(OK + b"hello\n", read_to_end(s))
+            self.assertEqual(served(b"hello\n"), read_to_end(s))
             reset_close(s)
         finally:
             for s in stuck:
@@ -210,7 +211,7 @@ class CarelessPages(HostileCase):
         # All forty workers are busy; this request is served when one frees.
         s = socket.create_connection(("127.0.0.1", 8000), timeout=SCRIPT_SECONDS + 60)
         s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
-        self.assertEqual(OK + b"hello\n", read_to_end(s))
+        self.assertEqual(served(b"hello\n"), read_to_end(s))
         reset_close(s)
         spinning.join(120)
         self.assertEqual([SERVER_ERROR] * 40, results)
@@ -255,15 +256,15 @@ class Replies(HostileCase):
     def test_request_bodies_and_pipelined_requests_do_not_cut_the_reply(self):
         body = b"x" * (1 << 20)
         request = (b"POST /big.bin HTTP/1.0\r\nContent-Length: %d\r\n\r\n" % len(body)) + body
-        self.assertEqual(OK + BIG, exchange(request))
+        self.assertEqual(served(BIG, "application/octet-stream"), exchange(request))
         two = b"GET /big.bin HTTP/1.0\r\n\r\nGET /hello.txt HTTP/1.0\r\n\r\n"
-        self.assertEqual(OK + BIG, exchange(two))
+        self.assertEqual(served(BIG, "application/octet-stream"), exchange(two))
         self.assertServing()
 
     def test_only_regular_files_inside_the_root_are_served(self):
         self.assertReplies([
-            ("/link.txt", OK + b"hello\n"),    # a link that stays inside
-            ("/sub/inner.txt", OK + b"inner\n"),
+            ("/link.txt", served(b"hello\n")),    # a link that stays inside
+            ("/sub/inner.txt", served(b"inner\n")),
             ("/out.txt", NOT_FOUND),           # a link leading out
             ("/up/secret.txt", NOT_FOUND),
             ("/", NOT_FOUND),
@@ -338,7 +339,7 @@ class UnreadConsole(unittest.TestCase):
             # Far more log than a pipe holds.
             results = in_threads(4, lambda _: [get("/hello.txt") for _ in range(600)])
             for r in results:
-                self.assertEqual([OK + b"hello\n"] * 600, r)
+                self.assertEqual([served(b"hello\n")] * 600, r)
         finally:
             server.hold_out.clear()
             started = time.monotonic()

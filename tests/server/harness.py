@@ -22,7 +22,11 @@ HOST, PORT = "127.0.0.1", 8000
 TIMEOUT = 10
 BIN = os.environ.get("WISP_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 
-OK = b"HTTP/1.0 200 OK\r\n\r\n"
+# Every file the harness writes is dated this (as its last change), so that
+# the reply of a static file is known to the byte.
+FILE_TIME = 1000000000
+FILE_DATE = "Sun, 09 Sep 2001 01:46:40 GMT"
+TEXT_TYPE = "text/plain; charset=utf-8"
 NOT_FOUND = b"HTTP/1.0 404 Not Found\r\n\r\n"
 SERVER_ERROR = b"HTTP/1.0 500 Error\r\n\r\n"
 HTML_OK = b"HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xef\xbb\xbf"
@@ -35,6 +39,16 @@ TEXT, CLOSE = 1, 8
 
 def enc(x):
     return x.encode("utf-8") if isinstance(x, str) else bytes(x)
+
+
+def served(body, content_type=TEXT_TYPE, length=None):
+    """The whole reply of a static file the harness wrote; length names the
+    file's size when the body is not sent (HEAD)."""
+    body = enc(body)
+    head = ("HTTP/1.0 200 OK\r\ncontent-type: %s\r\ncontent-length: %d\r\n"
+            "last-modified: %s\r\n\r\n") % (
+        content_type, len(body) if length is None else length, FILE_DATE)
+    return head.encode() + body
 
 
 def page(body):
@@ -198,6 +212,7 @@ class Server:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(enc(body))
+            os.utime(path, (FILE_TIME, FILE_TIME))
         with open(os.path.join(self.dir.name, "server.vbs"), "w") as f:
             f.write(script)
         self.command = command or [os.path.join(os.path.abspath(BIN), "wisp"), "server.vbs"]

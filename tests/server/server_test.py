@@ -9,11 +9,14 @@ import re
 import sys
 import unittest
 
-from harness import (CLOSE, HTML_OK, NOT_FOUND, OK, SERVER_ERROR, TEXT, Server, ServerCase,
-                     WebSocket, get, page, pip, server_frame)
+from harness import (CLOSE, FILE_DATE, HTML_OK, NOT_FOUND, SERVER_ERROR, TEXT, Server, ServerCase,
+                     WebSocket, exchange, get, page, pip, served, server_frame)
 
 BLOB = bytes((i * 7 + 3) % 256 for i in range(2500))
 LONGEST = "n" * 247   # "wwwroot/" + 247 bytes + NUL fill the 256-byte path buffer
+HTML = "text/html; charset=utf-8"
+OCTETS = "application/octet-stream"
+NOT_MODIFIED = ("HTTP/1.0 304 Not Modified\r\nlast-modified: %s\r\n\r\n" % FILE_DATE).encode()
 
 
 class StaticFiles(ServerCase):
@@ -25,39 +28,130 @@ class StaticFiles(ServerCase):
         "UPPER.ARB": "A<%= 1 + 1 %>B",
         LONGEST: b"longest\n",
         "d/" + "m" * 200: b"nested\n",
+        "a..b.txt": b"dots\n",
+        "my file.txt": b"space\n",
+        "caf\u00e9 100%.txt": b"cafe\n",
+        "echo.vbs": "Sub on_data(m)\nEnd Sub\n",
+        "index.html": "<p>home</p>",
+        "site/index.html": "<p>site</p>",
+        "app/index.arb": "<%= 2 * 3 %>",
+        "both/index.html": "<p>html first</p>",
+        "both/index.arb": "<%= 1 %>",
+        "bare/readme.txt": b"no index\n",
+        "t/page.HTM": "<p/>",
+        "t/style.css": "p{}",
+        "t/app.js": "1",
+        "t/mod.mjs": "2",
+        "t/data.json": "{}",
+        "t/pic.svg": "<svg/>",
+        "t/pic.PNG": b"\x89PNG",
+        "t/pic.jpeg": b"\xff\xd8",
+        "t/feed.xml": "<a/>",
+        "t/font.woff2": b"wOF2",
+        "t/code.wasm": b"\0asm",
+        "t/noext": b"?",
+        "t/archive.tar": b"?",
     }
 
     def test_files_and_directories(self):
         self.assertReplies([
-            ("/hello.txt", OK + b"hello\n"),
-            ("/empty.txt", OK),
-            ("/blob.bin", OK + BLOB),          # 1024 + 1024 + 452 bytes, NUL and CR LF included
-            ("/docs.arb/readme.txt", OK + b"readme\n"),
+            ("/hello.txt", served(b"hello\n")),
+            ("/empty.txt", served(b"")),
+            ("/blob.bin", served(BLOB, OCTETS)),  # 1024 + 1024 + 452 bytes
+            ("/docs.arb/readme.txt", served(b"readme\n")),
             ("/UPPER.ARB", page("A2B")),
-            ("/", NOT_FOUND),                   # a directory is no file to serve
-            ("/docs.arb", NOT_FOUND),
-            ("/a..b.txt", NOT_FOUND),           # ".." anywhere maps to the bare root
-            ("/../server.vbs", NOT_FOUND),
+            ("/docs.arb", NOT_FOUND),           # a folder without an index page
+            ("/bare/", NOT_FOUND),
+            ("/a..b.txt", served(b"dots\n")),   # ".." that is not a whole segment
         ])
 
-    def test_missing_files(self):
+    def test_folders_are_served_by_their_index_page(self):
         self.assertReplies([
-            ("/missing.txt", NOT_FOUND),
-            ("/hello.txt?x=1", NOT_FOUND),      # the query stays in the file name
-            ("/missing.arb", NOT_FOUND),
-            ("/missing.pip", NOT_FOUND),
+            ("/", served("<p>home</p>", HTML)),
+            ("/site/", served("<p>site</p>", HTML)),
+            ("/site", served("<p>site</p>", HTML)),
+            ("/app/", page("6")),
+            ("/both/", served("<p>html first</p>", HTML)),
+            ("/?x=1", served("<p>home</p>", HTML)),
         ])
+
+    def test_query_fragment_and_escapes(self):
+        self.assertReplies([
+            ("/hello.txt?x=1", served(b"hello\n")),
+            ("/hello.txt?x=/../..", served(b"hello\n")),  # the query is no part of the path
+            ("/hello.txt#top", served(b"hello\n")),
+            ("/UPPER.ARB?x=1", page("A2B")),
+            ("/my%20file.txt", served(b"space\n")),
+            ("/my+file.txt", NOT_FOUND),        # "+" is a space only in queries and forms
+            ("/caf%C3%A9%20100%25.txt", served(b"cafe\n")),
+            ("/%68ello%2Etxt", served(b"hello\n")),
+            ("/site%2Findex.html", served("<p>site</p>", HTML)),
+            ("/echo%2Evbs", NOT_FOUND),         # the extension is judged after decoding
+        ])
+
+    def test_unsafe_or_malformed_targets_are_not_found(self):
+        self.assertReplies([(t, NOT_FOUND) for t in [
+            "/..", "/../server.vbs", "/docs.arb/../hello.txt", "/site/..", "/site/../",
+            "/%2e%2e/server.vbs", "/site/..%2Fhello.txt", "/site/%2E%2E/hello.txt",
+            "/hello.txt%00", "/hello%00.txt", "/site%5Cindex.html", "/site\\index.html",
+            "/hello.txt%", "/hello.txt%4", "/%zzhello.txt",
+            "/caf%E9%20100%25.txt",            # not UTF-8
+            "*", "hello.txt", "http://localhost/hello.txt",
+        ]])
+        self.assertEqual(served(b"hello\n"), get("/hello.txt"), "still serving")
+
+    def test_content_types(self):
+        self.assertReplies([("/t/" + name, served(body, kind)) for name, body, kind in [
+            ("page.HTM", "<p/>", HTML),
+            ("style.css", "p{}", "text/css; charset=utf-8"),
+            ("app.js", "1", "text/javascript; charset=utf-8"),
+            ("mod.mjs", "2", "text/javascript; charset=utf-8"),
+            ("data.json", "{}", "application/json"),
+            ("pic.svg", "<svg/>", "image/svg+xml"),
+            ("pic.PNG", b"\x89PNG", "image/png"),
+            ("pic.jpeg", b"\xff\xd8", "image/jpeg"),
+            ("feed.xml", "<a/>", "text/xml; charset=utf-8"),
+            ("font.woff2", b"wOF2", "font/woff2"),
+            ("code.wasm", b"\0asm", "application/wasm"),
+            ("noext", b"?", OCTETS),
+            ("archive.tar", b"?", OCTETS),
+        ]])
+
+    def test_head_and_if_modified_since(self):
+        hello, full = b"GET /hello.txt HTTP/1.0\r\n", served(b"hello\n")
+        since = lambda date: b"If-Modified-Since: " + date.encode() + b"\r\n\r\n"  # noqa: E731
+        for request, want in [
+            (b"HEAD /hello.txt HTTP/1.0\r\n\r\n", served(b"", length=6)),
+            (b"HEAD /blob.bin HTTP/1.1\r\n\r\n",
+             served(b"", OCTETS, len(BLOB))),
+            (hello + since(FILE_DATE), NOT_MODIFIED),
+            (hello + since("Sunday, 09-Sep-01 01:46:41 GMT"), NOT_MODIFIED),
+            (hello + since("Sun Sep  9 01:46:40 2001"), NOT_MODIFIED),
+            (hello + since("Thu, 01 Jan 2099 00:00:00 GMT"), NOT_MODIFIED),
+            (b"HEAD /hello.txt HTTP/1.0\r\n" + since(FILE_DATE), NOT_MODIFIED),
+            (hello + since("Sun, 09 Sep 2001 01:46:39 GMT"), full),   # a second older
+            (hello + since("Sun, 09 Sep 2001 01:46:40"), full),       # not a date
+            (hello + since("yesterday"), full),
+            (hello + since(FILE_DATE + " x"), full),
+            (b"POST /hello.txt HTTP/1.0\r\n" + since(FILE_DATE), full),
+            (b"GET /UPPER.ARB HTTP/1.0\r\n" + since(FILE_DATE), page("A2B")),  # pages always run
+        ]:
+            with self.subTest(request=request):
+                self.assertEqual(want, exchange(request))
 
     def test_path_buffer_limit(self):
         # The longest name that fits is served; one byte more is never cut to
-        # a shorter existing name nor overflows: it is not found.
+        # a shorter existing name nor overflows: it is not found. The limit
+        # holds for the decoded name.
         self.assertReplies([
-            ("/" + LONGEST, OK + b"longest\n"),
+            ("/" + LONGEST, served(b"longest\n", OCTETS)),
+            ("/" + LONGEST[:-1] + "%6E", served(b"longest\n", OCTETS)),
             ("/" + LONGEST + "x", NOT_FOUND),
-            ("/d/" + "m" * 200, OK + b"nested\n"),
+            ("/" + LONGEST + "%78", NOT_FOUND),
+            ("/d/" + "m" * 200, served(b"nested\n", OCTETS)),
             ("/" + "z" * 3000, NOT_FOUND),
         ])
-        self.assertEqual(OK + b"hello\n", get("/hello.txt"), "still serving")
+        self.assertEqual(served(b"hello\n"), get("/hello.txt"), "still serving")
 
     def test_request_log(self):
         get("/hello.txt")
@@ -319,7 +413,7 @@ class NoLibrary(unittest.TestCase):
         try:
             self.assertEqual(SERVER_ERROR, get("/page.arb"))
             self.assertEqual(NOT_FOUND, WebSocket("/echo.vbs").head)
-            self.assertEqual(OK + b"hello\n", get("/hello.txt"))
+            self.assertEqual(served(b"hello\n"), get("/hello.txt"))
             self.assertEqual(pip("p\r\n"), get("/p.pip"))   # print pages need no library
         finally:
             self.assertEqual(0, server.stop())
