@@ -59,7 +59,6 @@ CProgram::CProgram(const wchar_t*& source, mode_t mode, CProgram* parent)
       m_parent(parent),
       m_granpa(parent ? parent->m_granpa : this),
       m_lines(parent ? parent->m_lines : 0),
-      m_refc(1),
       parse_dim_mode(&CProgram::parse_dim) {
     m_first_line = m_lines + 1;
     _variant_t nothing;

@@ -7,21 +7,9 @@
 CProgram::~CProgram() = default;
 
 // A program is shared by reference only; nothing calls it by name.
-HRESULT CProgram::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
-HRESULT CProgram::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
-HRESULT CProgram::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 HRESULT CProgram::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
 HRESULT CProgram::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
     return E_NOTIMPL;
-}
-
-// Single-threaded by contract: the count is a plain counter.
-ULONG CProgram::AddRef() { return ++m_refc; }
-
-ULONG CProgram::Release() {
-    const ULONG n = --m_refc;
-    if (n == 0) delete this;
-    return n;
 }
 
 void CProgram::refuse(const std::wstring& text) {

@@ -12,7 +12,7 @@
 class CProgram;
 typedef _com_ptr_t<_com_IIID<CProgram, &IID_NULL>> _prog_ptr_t;
 
-class CProgram : public IDispatch {
+class CProgram : public dispatch::Object<> {
 public:
     // A parse mode gets each token (start, length) and returns where scanning goes on.
     typedef const wchar_t* (CProgram::*mode_t)(const wchar_t*, size_t);
@@ -48,7 +48,6 @@ public:
     CProgram* m_parent;
     CProgram* m_granpa;
     size_t m_lines;
-    ULONG m_refc;
 
     CProgram(const wchar_t*& source, mode_t mode, CProgram* parent);
     virtual ~CProgram();
@@ -56,13 +55,8 @@ public:
     CProgram(const CProgram&) = delete;
     CProgram& operator=(const CProgram&) = delete;
 
-    // IUnknown / IDispatch: only reference counting works; a program is
-    // shared by reference, never called by name.
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    // Only reference counting works: a program is shared by reference (one
+    // thread at a time), never called by name.
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;

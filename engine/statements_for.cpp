@@ -143,7 +143,7 @@ namespace {
 // dispatch object instead: releasing the frame however the loop ends (Next
 // running out, Exit For, GoTo, an error) releases the enumerator. It answers
 // only the enumerator's interface, by handing out the enumerator itself.
-class EnumHolder : public IDispatch {
+class EnumHolder : public dispatch::Object<> {
 public:
     explicit EnumHolder(IUnknown* held) : m_held(held) {}
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
@@ -154,22 +154,13 @@ public:
         }
         return m_held->QueryInterface(riid, ppvObject);
     }
-    ULONG AddRef() override { return ++m_refc; }
-    ULONG Release() override {
-        ULONG r = --m_refc;
-        if (r == 0) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_MEMBERNOTFOUND; }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
 
 private:
-    virtual ~EnumHolder() { m_held->Release(); }
-    ULONG m_refc = 1;
+    ~EnumHolder() override { m_held->Release(); }
     IUnknown* m_held;
 };
 
