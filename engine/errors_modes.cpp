@@ -63,6 +63,12 @@ bool CProcessor::clock_throw_unknownname(word_t&) {
     return (this->*m_onerr.back())();
 }
 
+bool CProcessor::clock_throw_undefined(word_t& w) {
+    const std::wstring text = L"Undefined procedure '" + std::wstring(w.s.c_str()) + L"'";
+    set_record(*m_err, 516, text.c_str());
+    return (this->*m_onerr.back())();
+}
+
 bool CProcessor::clock_throw_noobject(word_t&) {
     set_record(*m_err, 424, L"No object");
     return (this->*m_onerr.back())();

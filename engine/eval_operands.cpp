@@ -104,9 +104,52 @@ _variant_t*& CProcessor::autocache_entry(const word_t& w) {
     return m_autocache[&w];
 }
 
+namespace {
+
+// Words that can begin an argument written after a procedure's name.
+bool begins_argument(const word_t& w) {
+    typedef CProcessor P;
+    static const P::mode_t operands[] = {&P::word_,       &P::word_literal, &P::word_dim,
+                                         &P::word_pdim,   &P::word_gdim,    &P::word_cdim,
+                                         &P::word_env,    &P::word_func,    &P::word_ext,
+                                         &P::word_jsonobj, &P::word_jsonary, &P::word_new,
+                                         &P::word_me,     &P::word_err,     &P::word_not};
+    for (P::mode_t h : operands)
+        if (P::is_word(w, h)) return true;
+    return false;
+}
+
+}  // namespace
+
+// An undeclared name that holds no array and no object, written as a call:
+// followed by "(" (not after ReDim), or first in a statement and followed
+// by an argument. No procedure has that name, so the call is an error that
+// names it instead of reading an empty variable.
+bool CProcessor::called_undefined(const VARIANT& value) {
+    if (value.vt != VT_EMPTY) return false;
+    const word_t& next = next_word();
+    if (is_word(next, &CProcessor::word_parenL)) {
+        const VARIANT& below = m_s[m_s.size() - 2];  // under the name's own reference
+        return !is_inst(below, INST_stmt_redim) && !is_inst(below, INST_stmt_redimpreserve);
+    }
+    const word_t& before = prev_word();
+    const bool first = is_word(before, &CProcessor::word_colon) || is_word(before, &CProcessor::word_else);
+    return first && begins_argument(next);
+}
+
 // An undeclared name: a variable of the current call, unless the program
 // level already has one of that name.
 bool CProcessor::word_(word_t& w) {
+    bool pushed = word_variable(w);
+    if (pushed && m_mode == &CProcessor::clock_ && called_undefined(*follow(top()))) {
+        m_s.pop_back();
+        m_mode = &CProcessor::clock_throw_undefined;
+        --m_pc;
+    }
+    return pushed;
+}
+
+bool CProcessor::word_variable(word_t& w) {
     if (m_pp->m_option_explicit) {
         m_mode = &CProcessor::clock_throw_unknownname;
         --m_pc;

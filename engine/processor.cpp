@@ -306,6 +306,7 @@ HRESULT CProcessor::operator()() {
         // The handled error modes filled the record before their handler
         // gave up on the error.
         const bool handled = m_mode == &CProcessor::clock_throw_unknownname ||
+                             m_mode == &CProcessor::clock_throw_undefined ||
                              m_mode == &CProcessor::clock_throw_noobject ||
                              m_mode == &CProcessor::clock_throw_nomember ||
                              m_mode == &CProcessor::clock_throw_;

@@ -212,6 +212,8 @@ public:
 
     // Word handlers.
     bool word_(word_t& w);
+    bool word_variable(word_t& w);               // the variable an undeclared name stands for
+    bool called_undefined(const VARIANT& value);  // the name is called, but names no procedure
     bool word_if(word_t& w);
     bool word_colon(word_t& w);
     bool word_else(word_t& w);
@@ -366,6 +368,7 @@ public:
     bool clock_throw_unexceptedend(word_t& w);
     bool clock_throw_object(word_t& w);
     bool clock_throw_unknownname(word_t& w);
+    bool clock_throw_undefined(word_t& w);  // a call of a name no procedure has
     bool clock_throw_noobject(word_t& w);
     bool clock_throw_nomember(word_t& w);
     // A statement that finds no frame or operand it can use ends the run ("Runtime error").
