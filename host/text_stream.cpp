@@ -134,7 +134,6 @@ bool TextStream::fill(size_t n) {
                 ++i;
                 continue;
             }
-            if (i + len > m_bytes.size() && !m_ended) break;
             unsigned long ch = len == 1 ? b : b & (0x7F >> len);
             size_t k = 1;
             for (; k < len && i + k < m_bytes.size(); ++k) {
@@ -142,6 +141,8 @@ bool TextStream::fill(size_t n) {
                 if ((cb & 0xC0) != 0x80) break;
                 ch = ch << 6 | (cb & 0x3F);
             }
+            // Cut by the read: the rest may come with the next one.
+            if (k < len && i + k == m_bytes.size() && !m_ended) break;
             const bool whole = k == len && !(len == 3 && (ch < 0x800 || (ch >= 0xD800 && ch <= 0xDFFF))) &&
                                !(len == 4 && (ch < 0x10000 || ch > 0x10FFFF));
             m_text += whole ? static_cast<wchar_t>(ch) : L'\xFFFD';
