@@ -9,19 +9,6 @@ enum : DISPID { DISPID_COUNT = 1, DISPID_LENGTH, DISPID_NAMED, DISPID_UNNAMED, D
 
 const wchar_t kSource[] = L"Arguments";
 
-void give(const dispatch::Call& c, _variant_t value) {
-    if (c.result) *c.result = value.Detach();
-}
-
-void give_object(const dispatch::Call& c, IDispatch* object) {
-    if (!c.result) {
-        object->Release();
-        return;
-    }
-    c.result->vt = VT_DISPATCH;
-    c.result->pdispVal = object;
-}
-
 // Hands out copies of a list of words, in order.
 class WordEnum : public dispatch::Enumerator<> {
 public:
@@ -99,13 +86,13 @@ HRESULT ArgumentList<kTop>::item(const dispatch::Call& c) {
     if (index.llVal < 0 || static_cast<unsigned long long>(index.llVal) >= words.size())
         return dispatch::refuse(c.error, kSource, static_cast<HRESULT>(0x800A0009u), 9,
                                 L"Subscript out of range");
-    give(c, _variant_t(words[static_cast<size_t>(index.llVal)].c_str()));
+    c.give(_variant_t(words[static_cast<size_t>(index.llVal)].c_str()));
     return S_OK;
 }
 
 template <bool kTop>
 HRESULT ArgumentList<kTop>::count(const dispatch::Call& c) {
-    give(c, _variant_t(static_cast<long long>(list().size())));
+    c.give(_variant_t(static_cast<long long>(list().size())));
     return S_OK;
 }
 
@@ -114,7 +101,7 @@ template <bool kTop>
 HRESULT ArgumentList<kTop>::named(const dispatch::Call& c) {
     NamedArguments* view = new NamedArguments(m_words);
     if (c.count() == 0) {
-        give_object(c, view);
+        c.give_object(view);
         return S_OK;
     }
     HRESULT hr = view->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, c.params, c.result, c.error,
@@ -127,7 +114,7 @@ template <bool kTop>
 HRESULT ArgumentList<kTop>::unnamed(const dispatch::Call& c) {
     ArgumentList<false>* view = new ArgumentList<false>(m_words);
     if (c.count() == 0) {
-        give_object(c, view);
+        c.give_object(view);
         return S_OK;
     }
     HRESULT hr = view->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, c.params, c.result, c.error,
@@ -169,17 +156,17 @@ const ArgumentWords::Named* NamedArguments::find(const dispatch::Call& c) const 
 
 HRESULT NamedArguments::item(const dispatch::Call& c) {
     const ArgumentWords::Named* n = find(c);
-    if (n) give(c, n->value);
+    if (n) c.give(n->value);
     return S_OK;
 }
 
 HRESULT NamedArguments::exists(const dispatch::Call& c) {
-    give(c, _variant_t(find(c) != nullptr));
+    c.give(_variant_t(find(c) != nullptr));
     return S_OK;
 }
 
 HRESULT NamedArguments::count(const dispatch::Call& c) {
-    give(c, _variant_t(static_cast<long long>(m_words->named.size())));
+    c.give(_variant_t(static_cast<long long>(m_words->named.size())));
     return S_OK;
 }
 

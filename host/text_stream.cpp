@@ -32,10 +32,6 @@ HRESULT fail(const dispatch::Call& c, WORD code, const wchar_t* text) {
     return dispatch::refuse(c.error, kSource, static_cast<HRESULT>(0x800A0000u | code), code, text);
 }
 
-void give(const dispatch::Call& c, _variant_t value) {
-    if (c.result) *c.result = value.Detach();
-}
-
 // A count argument: a whole number of at least 0.
 HRESULT count_of(const dispatch::Call& c, UINT n, long long* out) {
     _variant_t v;
@@ -197,7 +193,7 @@ HRESULT TextStream::read(const dispatch::Call& c) {
     if (n > 0 && !fill(1)) return fail(c, 62, L"Input past end of file");
     std::wstring text;
     while (static_cast<long long>(text.size()) < n && fill(1)) text += take();
-    give(c, _variant_t(text.c_str()));
+    c.give(_variant_t(text.c_str()));
     return S_OK;
 }
 
@@ -205,7 +201,7 @@ HRESULT TextStream::read_line(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
     if (!fill(1)) return fail(c, 62, L"Input past end of file");
-    give(c, _variant_t(take_line(true).c_str()));
+    c.give(_variant_t(take_line(true).c_str()));
     return S_OK;
 }
 
@@ -218,7 +214,7 @@ HRESULT TextStream::read_all(const dispatch::Call& c) {
         while (m_at < m_text.size()) text += take();
         if (text.size() == before) break;
     }
-    give(c, _variant_t(text.c_str()));
+    c.give(_variant_t(text.c_str()));
     return S_OK;
 }
 
@@ -242,7 +238,7 @@ HRESULT TextStream::skip_line(const dispatch::Call& c) {
 HRESULT TextStream::at_end_of_stream(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
-    give(c, _variant_t(!fill(1)));
+    c.give(_variant_t(!fill(1)));
     return S_OK;
 }
 
@@ -250,17 +246,17 @@ HRESULT TextStream::at_end_of_line(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
     wchar_t ch = peek();
-    give(c, _variant_t(ch == 0 || ch == L'\n' || (ch == L'\r' && fill(2) && m_text[m_at + 1] == L'\n')));
+    c.give(_variant_t(ch == 0 || ch == L'\n' || (ch == L'\r' && fill(2) && m_text[m_at + 1] == L'\n')));
     return S_OK;
 }
 
 HRESULT TextStream::line(const dispatch::Call& c) {
-    give(c, _variant_t(static_cast<long long>(m_line)));
+    c.give(_variant_t(static_cast<long long>(m_line)));
     return S_OK;
 }
 
 HRESULT TextStream::column(const dispatch::Call& c) {
-    give(c, _variant_t(static_cast<long long>(m_column)));
+    c.give(_variant_t(static_cast<long long>(m_column)));
     return S_OK;
 }
 

@@ -30,19 +30,6 @@ enum : DISPID {
     DISPID_CREATEOBJECT,
 };
 
-void give(const dispatch::Call& c, _variant_t value) {
-    if (c.result) *c.result = value.Detach();
-}
-
-void give_object(const dispatch::Call& c, IDispatch* object) {
-    if (!c.result) {
-        object->Release();
-        return;
-    }
-    c.result->vt = VT_DISPATCH;
-    c.result->pdispVal = object;
-}
-
 // The folder part of a path, without its last '/' ("/usr/bin/wisp" gives
 // "/usr/bin", "/wisp" gives "/").
 std::wstring folder_of(const std::wstring& path) {
@@ -112,7 +99,7 @@ HRESULT WScript::echo(const dispatch::Call& c) {
 HRESULT WScript::arguments(const dispatch::Call& c) {
     Arguments* list = new Arguments(m_words);
     if (c.count() == 0) {
-        give_object(c, list);
+        c.give_object(list);
         return S_OK;
     }
     HRESULT hr = list->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, c.params, c.result, c.error,
@@ -129,7 +116,7 @@ HRESULT WScript::stream(const dispatch::Call& c, TextStream*& stream, int which)
         else stream = new TextStream(new ConsoleSink(which == 1 ? stdout : stderr));
     }
     stream->AddRef();
-    give_object(c, stream);
+    c.give_object(stream);
     return S_OK;
 }
 
@@ -162,32 +149,32 @@ HRESULT WScript::sleep(const dispatch::Call& c) {
 }
 
 HRESULT WScript::script_name(const dispatch::Call& c) {
-    give(c, _variant_t(m_info.script_name.c_str()));
+    c.give(_variant_t(m_info.script_name.c_str()));
     return S_OK;
 }
 
 HRESULT WScript::script_full_name(const dispatch::Call& c) {
-    give(c, _variant_t(m_info.script_full_name.c_str()));
+    c.give(_variant_t(m_info.script_full_name.c_str()));
     return S_OK;
 }
 
 HRESULT WScript::name(const dispatch::Call& c) {
-    give(c, _variant_t(L"wisp"));
+    c.give(_variant_t(L"wisp"));
     return S_OK;
 }
 
 HRESULT WScript::full_name(const dispatch::Call& c) {
-    give(c, _variant_t(m_info.host_full_name.c_str()));
+    c.give(_variant_t(m_info.host_full_name.c_str()));
     return S_OK;
 }
 
 HRESULT WScript::path(const dispatch::Call& c) {
-    give(c, _variant_t(folder_of(m_info.host_full_name).c_str()));
+    c.give(_variant_t(folder_of(m_info.host_full_name).c_str()));
     return S_OK;
 }
 
 HRESULT WScript::version(const dispatch::Call& c) {
-    give(c, _variant_t(kWispVersion));
+    c.give(_variant_t(kWispVersion));
     return S_OK;
 }
 

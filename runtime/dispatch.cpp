@@ -9,6 +9,19 @@ VARIANT* Call::arg(UINT n) const {
     return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v;
 }
 
+void Call::give(_variant_t value) const {
+    if (result) *result = value.Detach();
+}
+
+void Call::give_object(IDispatch* object) const {
+    if (!result) {
+        object->Release();
+        return;
+    }
+    result->vt = VT_DISPATCH;
+    result->pdispVal = object;
+}
+
 HRESULT refuse(EXCEPINFO* error, const wchar_t* source, HRESULT hr, WORD code,
                const wchar_t* text) {
     if (error) {

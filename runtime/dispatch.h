@@ -46,6 +46,7 @@
 #include "interfaces.h"
 #include "notice.h"
 #include "types.h"
+#include "variant.h"
 
 namespace dispatch {
 
@@ -116,6 +117,10 @@ struct Call {
     // Argument n (1 = the first in script order), a by-reference variant
     // followed once; null when the call passed fewer.
     VARIANT* arg(UINT n) const;
+    // The call's result: the value moves into it, or is dropped when the
+    // caller wants none. give_object takes over the object's reference.
+    void give(_variant_t value) const;
+    void give_object(IDispatch* object) const;
 };
 
 // Fails a call with a script error of the object's own: code and
