@@ -96,10 +96,9 @@ HRESULT ArgumentList<kTop>::count(const dispatch::Call& c) {
     return S_OK;
 }
 
-// Named(name) and Unnamed(i) read one item at once.
-template <bool kTop>
-HRESULT ArgumentList<kTop>::named(const dispatch::Call& c) {
-    NamedArguments* view = new NamedArguments(m_words);
+// A view without arguments is the collection itself; with them, its default
+// member reads one item at once (Named(name), Unnamed(i)).
+static HRESULT give_view(const dispatch::Call& c, IDispatch* view) {
     if (c.count() == 0) {
         c.give_object(view);
         return S_OK;
@@ -111,16 +110,13 @@ HRESULT ArgumentList<kTop>::named(const dispatch::Call& c) {
 }
 
 template <bool kTop>
+HRESULT ArgumentList<kTop>::named(const dispatch::Call& c) {
+    return give_view(c, new NamedArguments(m_words));
+}
+
+template <bool kTop>
 HRESULT ArgumentList<kTop>::unnamed(const dispatch::Call& c) {
-    ArgumentList<false>* view = new ArgumentList<false>(m_words);
-    if (c.count() == 0) {
-        c.give_object(view);
-        return S_OK;
-    }
-    HRESULT hr = view->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, c.params, c.result, c.error,
-                              nullptr);
-    view->Release();
-    return hr;
+    return give_view(c, new ArgumentList<false>(m_words));
 }
 
 template <bool kTop>
