@@ -73,7 +73,7 @@ std::wstring format(double value, const Style& s, const wchar_t* prefix, const w
 
 HRESULT format_call(const DISPPARAMS* dp, VARIANT* result, double scale, const wchar_t* prefix,
                     const wchar_t* suffix) {
-    double value;
+    double value = 0;
     Style s;
     HRESULT hr = read_style(dp, &value, &s);
     if (hr < 0) return hr;
