@@ -1,7 +1,8 @@
 # Laying out the build's bin folder as a registry directory.
 #
-#   register_module(<target> <progid> <clsid>)
-#     Makes <target> (a MODULE library) reachable by name:
+#   register_module(<target> <progid> <clsid> [<progid> <clsid>]...)
+#     Makes <target> (a MODULE library) reachable by name, once per pair (a
+#     module with several classes gives each its own pair):
 #       bin/<PROGID>.clsid   one line, the braced class identifier
 #       bin/<CLSID>.so       a copy of the module, named by that identifier
 #     The program identifier and the class identifier are upper-cased, the
@@ -23,24 +24,33 @@ if(NOT DEFINED BIN_DIR)
   set(BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 endif()
 
-function(register_module target progid clsid)
-  string(TOUPPER "${progid}" id)
-  string(TOUPPER "${clsid}" cls)
-  string(LENGTH "${cls}" len)
-  if(NOT len EQUAL 38 OR NOT cls MATCHES "^{[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F]+}$")
-    message(FATAL_ERROR "register_module(${target}): '${clsid}' is not a braced class identifier")
+function(register_module target)
+  set(pairs ${ARGN})
+  list(LENGTH pairs n)
+  math(EXPR odd "${n} % 2")
+  if(n EQUAL 0 OR odd)
+    message(FATAL_ERROR "register_module(${target}): give programmatic and class identifiers in pairs")
   endif()
-  set(clsid_file ${CMAKE_CURRENT_BINARY_DIR}/${id}.clsid)
-  file(WRITE ${clsid_file} "${cls}\n")
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${clsid_file} ${BIN_DIR}/${id}.clsid
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${BIN_DIR}/${cls}.so
-    COMMENT "Registering ${id} as ${cls}"
-    VERBATIM)
+  while(pairs)
+    list(POP_FRONT pairs progid clsid)
+    string(TOUPPER "${progid}" id)
+    string(TOUPPER "${clsid}" cls)
+    string(LENGTH "${cls}" len)
+    if(NOT len EQUAL 38 OR NOT cls MATCHES "^{[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F]+-[0-9A-F]+}$")
+      message(FATAL_ERROR "register_module(${target}): '${clsid}' is not a braced class identifier")
+    endif()
+    set(clsid_file ${CMAKE_CURRENT_BINARY_DIR}/${id}.clsid)
+    file(WRITE ${clsid_file} "${cls}\n")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${clsid_file} ${BIN_DIR}/${id}.clsid
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${BIN_DIR}/${cls}.so
+      COMMENT "Registering ${id} as ${cls}"
+      VERBATIM)
+    install(FILES ${clsid_file} DESTINATION bin)
+    install(FILES $<TARGET_FILE:${target}> DESTINATION bin RENAME ${cls}.so)
+  endwhile()
   set_property(GLOBAL APPEND PROPERTY REGISTERED_MODULES ${target})
   install(TARGETS ${target} LIBRARY DESTINATION bin)
-  install(FILES ${clsid_file} DESTINATION bin)
-  install(FILES $<TARGET_FILE:${target}> DESTINATION bin RENAME ${cls}.so)
 endfunction()
 
 function(hide_module_internals target)

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "text_stream.h"
+#include "std_streams.h"
 #include "vellum.h"
 
 const wchar_t kWispVersion[] = L"1.0";

@@ -1,6 +1,7 @@
 // TextStream: a script-visible stream of text over a source or a sink of
 // bytes. The host's standard streams are text streams (WScript.StdIn,
-// StdOut, StdErr); a file object can hand out the same class over a file.
+// StdOut, StdErr, over the sources and sinks of host/std_streams.h); the
+// file objects hand out the same class over files.
 //
 // Text is UTF-8 on the byte side and wide inside: a reading stream decodes
 // as it goes (a byte that does not start or continue a character reads as
@@ -8,7 +9,6 @@
 // writes, never both; the other half of the members fails with
 // "Bad file mode" (54), and every member fails after Close.
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include "plinth.h"
@@ -29,28 +29,6 @@ public:
     // A text up to its first zero character, encoded as UTF-8.
     virtual void write_text(const wchar_t* text);
     virtual void close() {}
-};
-
-// A standard stream as a source (a C stream read as it comes).
-class FileSource : public ByteSource {
-public:
-    explicit FileSource(FILE* f) : m_f(f) {}
-    size_t read(char* buf, size_t n) override;
-
-private:
-    FILE* m_f;
-};
-
-// Standard output or standard error: the console's own path, so that what a
-// stream writes stays in order with WScript.Echo and the notices.
-class ConsoleSink : public ByteSink {
-public:
-    explicit ConsoleSink(FILE* stream) : m_stream(stream) {}
-    void write(const char* bytes, size_t n) override;
-    void write_text(const wchar_t* text) override;
-
-private:
-    FILE* m_stream;
 };
 
 class TextStream : public dispatch::Members<TextStream> {

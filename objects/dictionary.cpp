@@ -1,0 +1,4 @@
+// Wisp.Dictionary: not built yet.
+#include "wispobjects.h"
+
+IDispatch* NewDictionary() { return nullptr; }

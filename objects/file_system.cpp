@@ -1,0 +1,4 @@
+// Wisp.FileSystem: not built yet.
+#include "wispobjects.h"
+
+IDispatch* NewFileSystem() { return nullptr; }

@@ -1,0 +1,4 @@
+// Wisp.RegExp: not built yet.
+#include "wispobjects.h"
+
+IDispatch* NewRegExp() { return nullptr; }

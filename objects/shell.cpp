@@ -1,0 +1,4 @@
+// Wisp.Shell: not built yet.
+#include "wispobjects.h"
+
+IDispatch* NewShell() { return nullptr; }
