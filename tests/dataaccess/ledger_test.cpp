@@ -36,16 +36,30 @@ TEST(Ledger, MemberNames) {
         {false, L"Open", S_OK, 1},
         {false, L"execute", S_OK, 2},
         {false, L"ExEcUtE", S_OK, 2},
-        {false, L"Close", DISP_E_MEMBERNOTFOUND, -99},
+        {false, L"close", S_OK, 3},
+        {false, L"BeginTrans", S_OK, 4},
+        {false, L"COMMITTRANS", S_OK, 5},
+        {false, L"rollbacktrans", S_OK, 6},
+        {false, L"RecordsAffected", S_OK, 7},
         {false, L"eof", DISP_E_MEMBERNOTFOUND, -99},
+        {false, L"Rollback", DISP_E_MEMBERNOTFOUND, -99},
         {false, L"opens", DISP_E_MEMBERNOTFOUND, -99},
         {false, L"ope", DISP_E_MEMBERNOTFOUND, -99},
         {false, L"", DISP_E_MEMBERNOTFOUND, -99},
         {true, L"eof", S_OK, 1},
         {true, L"EOF", S_OK, 1},
         {true, L"Eof", S_OK, 1},
+        {true, L"bof", S_OK, 2},
+        {true, L"MoveNext", S_OK, 3},
+        {true, L"movefirst", S_OK, 4},
+        {true, L"Fields", S_OK, 5},
+        {true, L"GetRows", S_OK, 6},
+        {true, L"Close", S_OK, 7},
+        {true, L"RecordCount", S_OK, 8},
+        {true, L"RecordsAffected", S_OK, 9},
         {true, L"open", DISP_E_MEMBERNOTFOUND, -99},
-        {true, L"MoveNext", DISP_E_MEMBERNOTFOUND, -99},
+        {true, L"MovePrevious", DISP_E_MEMBERNOTFOUND, -99},
+        {true, L"Item", DISP_E_MEMBERNOTFOUND, -99},
     };
     Connection conn;
     Recordset rs;
@@ -61,16 +75,16 @@ TEST(Ledger, UnknownMemberPrintsTheNotice) {
     const std::string out = StdoutOf([] {
         Connection conn;
         DISPID id;
-        IdOf(&conn, L"Close", &id);
+        IdOf(&conn, L"Rollback", &id);
         Recordset rs;
-        IdOf(&rs, L"MoveNext", &id);
+        IdOf(&rs, L"MovePrevious", &id);
     });
     const std::string head = "###GetIDsOfNames: Implement here 'ledger' line ";
     const size_t second = out.find('\n') + 1;
     EXPECT_EQ(out.rfind(head, 0), 0u) << out;
-    EXPECT_NE(out.find(". (Close)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(". (Rollback)\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(head, second), second) << out;
-    EXPECT_NE(out.find(". (MoveNext)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(". (MovePrevious)\n"), std::string::npos) << out;
 }
 
 TEST(Ledger, OnlyTheFirstNameIsResolved) {
@@ -82,7 +96,7 @@ TEST(Ledger, OnlyTheFirstNameIsResolved) {
     EXPECT_EQ(ids[1], -99);
 }
 
-TEST(Ledger, OpenIgnoresItsArguments) {
+TEST(Ledger, OpenNamingNoDataSourceIgnoresItsArguments) {
     Connection conn;
     _variant_t result;
     EXPECT_EQ(Call(&conn, 1, &result, {_variant_t(L"secret"), _variant_t(L"user"), _variant_t(L"Provider=none")}),
@@ -122,12 +136,12 @@ TEST(Ledger, ExecuteReturnsANewRecordsetThatIsAtItsEnd) {
 TEST(Ledger, OtherDispatchIdentifiersAreNotMembers) {
     Connection conn;
     Recordset rs;
-    for (DISPID id : {DISPID_VALUE, DISPID_NEWENUM, DISPID_UNKNOWN, 3, 100}) {
+    for (DISPID id : {DISPID_VALUE, DISPID_NEWENUM, DISPID_UNKNOWN, 8, 100}) {
         _variant_t result;
         EXPECT_EQ(Call(&conn, id, &result), DISP_E_MEMBERNOTFOUND) << id;
         EXPECT_EQ(result.vt, VT_EMPTY);
     }
-    for (DISPID id : {DISPID_VALUE, DISPID_NEWENUM, 2}) {
+    for (DISPID id : {DISPID_NEWENUM, DISPID_UNKNOWN, 10, 100}) {
         _variant_t result;
         EXPECT_EQ(Call(&rs, id, &result), DISP_E_MEMBERNOTFOUND) << id;
         EXPECT_EQ(result.vt, VT_EMPTY);
