@@ -14,15 +14,18 @@ bool postfix_on_top(const CProcessor& p) {
 }  // namespace
 
 // "+" and "-" are unary at the start of an operand: after an operator or
-// any other marker, and after "," "(" "to" "step" (where the stack top may
-// still be the value before them, as in ReDim a(-1)).
+// any other marker, and after "," "(" "to" "step" "=" ":=" (where the stack
+// top may still be the value before them, as in ReDim a(-1), or the last
+// index of a write target, as in a(1) = -1).
 static bool unary_sign(CProcessor& p) {
     if (p.m_s.back().wReserved1 != VTX_NONE) return !postfix_on_top(p);
     const word_t& prev = p.prev_word();
     return CProcessor::is_word(prev, &CProcessor::word_comma) ||
            CProcessor::is_word(prev, &CProcessor::word_parenL) ||
            CProcessor::is_word(prev, &CProcessor::word_to) ||
-           CProcessor::is_word(prev, &CProcessor::word_step);
+           CProcessor::is_word(prev, &CProcessor::word_step) ||
+           CProcessor::is_word(prev, &CProcessor::word_equal) ||
+           CProcessor::is_word(prev, &CProcessor::word_coleq);
 }
 
 bool CProcessor::word_plus(word_t&) {

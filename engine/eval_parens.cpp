@@ -61,13 +61,18 @@ bool CProcessor::word_parenR(word_t&) {
         if (!m || m->wReserved1 == VTX_GROUND) return false;
         size_t inst = inst_index(*m);
         bool list = inst == INST_op_invoke || inst == INST_op_call || inst == INST_op_array;
-        if (inst == INST_op_invoke || inst == INST_op_array) {
+        if (list) {
             // The list closes a write target when an assignment follows: as
-            // the whole statement's target for "=", always for ":=".
+            // the whole statement's target for "=", always for ":=". A
+            // procedure's call is one only when it has a Property Let.
             const word_t& next = next_word();
             bool assign = is_word(next, &CProcessor::word_coleq) ||
                           (is_word(next, &CProcessor::word_equal) && pending_insts() == 1);
-            if (assign) {
+            if (assign && inst == INST_op_call && call_becomes_let(m)) {
+                ++m_pc;
+                return true;
+            }
+            if (assign && inst != INST_op_call) {
                 int put = inst == INST_op_invoke ? INST_op_invoke_put : INST_op_array_put;
                 m->byref = const_cast<inst_t*>(&s_insts[put]);
                 ++m_pc;

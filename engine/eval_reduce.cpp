@@ -61,6 +61,21 @@ bool CProcessor::binary(int inst) {
     return true;
 }
 
+// A call of a procedure that has a Property Let (or Set) of the same name,
+// written as the target of an assignment inside the class (Item("n") = 8,
+// Value = 5): the call goes to the Let instead, and the value written joins
+// its arguments as the last one. False when the procedure has no Let.
+bool CProcessor::call_becomes_let(VARIANT* m) {
+    if (!is_inst(*m, INST_op_call) || m - 1 < base() || m[-1].wReserved1 != VTX_PROGRAM) return false;
+    CProgram* proc = static_cast<CProgram*>(m[-1].byref);
+    CProgram* owner = proc->m_parent;
+    if (!owner || proc->m_name.empty()) return false;
+    auto let = owner->m_plets.find(proc->m_name);
+    if (let == owner->m_plets.end()) return false;
+    m[-1].byref = static_cast<CProgram*>(let->second.p);
+    return true;
+}
+
 bool CProcessor::word_equal(word_t&) {
     VARIANT* m = find_marker();
     if (m && m->wReserved1 == VTX_INST && m == top() && pending_insts() <= 1) {
@@ -73,6 +88,7 @@ bool CProcessor::word_equal(word_t&) {
             m->byref = const_cast<inst_t*>(&s_insts[INST_op_array_put]);
             return true;
         }
+        if (call_becomes_let(m)) return true;
     }
     if (!m || m->wReserved1 == VTX_GROUND ||
         (m_s.size() >= 2 && is_inst(m_s[m_s.size() - 2], INST_stmt_for))) {
@@ -83,6 +99,8 @@ bool CProcessor::word_equal(word_t&) {
 }
 
 bool CProcessor::word_coleq(word_t&) {
+    VARIANT* m = find_marker();
+    if (m && m == top() && call_becomes_let(m)) return true;
     push_inst(INST_op_copy);
     return true;
 }

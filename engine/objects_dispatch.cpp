@@ -107,6 +107,11 @@ HRESULT CProcessor::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPP
 
     if (dispIdMember == DISPID_VALUE) {
         CProgram* prog = p0->m_default ? static_cast<CProgram*>(p0->m_default) : p0;
+        // o(k) = v writes through the default property's Let, when it has one.
+        if (put && p0->m_default) {
+            auto let = p0->m_plets.find(prog->m_name);
+            if (let != p0->m_plets.end() && let->second.s == CProgram::DSC_PUBLIC) prog = let->second.p;
+        }
         return runner()->run_procedure(prog, pDispParams, pVarResult, pExcepInfo);
     }
 

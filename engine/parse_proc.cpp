@@ -42,8 +42,10 @@ bool CProgram::nested_too_deep() const {
 const wchar_t* CProgram::parse_property(const wchar_t* t, size_t n) {
     const istring token(t, n);
     m_parse_mode = &CProgram::parse_function;
-    if (token == L"let" || token == L"get") {
-        push_word(token == L"let" ? L"let" : L"get");
+    // Property Set is filed with the Lets: an assignment with or without Set
+    // stores the same value, so both call the same procedure.
+    if (token == L"let" || token == L"set" || token == L"get") {
+        push_word(token == L"get" ? L"get" : L"let");
         return t + n;
     }
     return parse_function(t, n);  // Property X: X is the procedure's name

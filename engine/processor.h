@@ -344,6 +344,7 @@ public:
 
     // ---- calls: members, array elements, procedures ----
     bool do_left_invoke();
+    bool call_becomes_let(VARIANT* m);  // a pending call of a property, turned into its write
     bool invoke(VARIANT* p, WORD flags);
     bool element(VARIANT* p, VARIANT* last, VARIANT** out);
     bool redim(VARIANT* p, bool preserve);

@@ -59,17 +59,19 @@ TEST(Procedures, ScopeDefaultAndPropertyKindComeFromTheMarkers) {
         L"y");
     // The markers leave no words behind.
     EXPECT_EQ(Words(*p), ": \\n y : <end>");
-    ASSERT_EQ(p->m_funcs.size(), 5u);
+    ASSERT_EQ(p->m_funcs.size(), 4u);
     EXPECT_EQ(p->m_funcs.at(L"item").s, CProgram::DSC_PUBLIC);
     EXPECT_EQ(p->m_default.m_p, p->m_funcs.at(L"item").p.m_p);
     EXPECT_EQ(p->m_funcs.at(L"value").s, CProgram::DSC_PUBLIC);
     EXPECT_EQ(p->m_funcs.at(L"hidden").s, CProgram::DSC_PRIVATE);
     EXPECT_EQ(p->m_funcs.at(L"shown").s, CProgram::DSC_PUBLIC);
-    // No Property Set: a procedure named Set with the parameter X.
-    EXPECT_EQ(Slots(Func(*p, L"set")), "Set X=ERROR:0");
-    ASSERT_EQ(p->m_plets.size(), 1u);
+    // Property Set is filed with the Lets, under its own name.
+    EXPECT_EQ(p->m_funcs.count(L"set"), 0u);
+    ASSERT_EQ(p->m_plets.size(), 2u);
     EXPECT_EQ(p->m_plets.at(L"value").s, CProgram::DSC_PRIVATE);
     EXPECT_EQ(Slots(*p->m_plets.at(L"value").p), "Value v=ERROR:0");
+    EXPECT_EQ(p->m_plets.at(L"x").s, CProgram::DSC_PUBLIC);
+    EXPECT_EQ(Slots(*p->m_plets.at(L"x").p), "X");
     EXPECT_EQ(p->m_default->m_refc, 2u);
 }
 
