@@ -123,15 +123,22 @@ bool TextStream::fill(size_t n) {
             i += whole ? len : (k > 1 ? k : 1);
         }
         m_bytes.erase(0, i);
+        // A byte-order mark opening the stream says how the text is
+        // encoded; it is not part of the text.
+        if (!m_opened && !m_text.empty()) {
+            m_opened = true;
+            if (m_text[0] == L'\xFEFF') m_text.erase(0, 1);
+        }
     }
     return m_text.size() > m_at;
 }
 
 wchar_t TextStream::peek() { return fill(1) ? m_text[m_at] : 0; }
 
+// A line ends at LF, at CR LF (counted once, at the LF) or at a CR alone.
 wchar_t TextStream::take() {
     wchar_t ch = m_text[m_at++];
-    if (ch == L'\n') {
+    if (ch == L'\n' || (ch == L'\r' && !(fill(1) && m_text[m_at] == L'\n'))) {
         ++m_line;
         m_column = 1;
     } else {
@@ -140,16 +147,19 @@ wchar_t TextStream::take() {
     return ch;
 }
 
-// The characters up to the line end (LF, or CR LF), which is taken but not
-// returned.
+// The characters up to the line end (LF, CR LF or CR), which is taken but
+// not returned.
 std::wstring TextStream::take_line(bool keep) {
     std::wstring text;
     while (fill(1)) {
         wchar_t ch = take();
         if (ch == L'\n') break;
+        if (ch == L'\r') {
+            if (fill(1) && m_text[m_at] == L'\n') take();
+            break;
+        }
         if (keep) text += ch;
     }
-    if (!text.empty() && text.back() == L'\r') text.pop_back();
     return text;
 }
 
@@ -224,7 +234,7 @@ HRESULT TextStream::at_end_of_line(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
     wchar_t ch = peek();
-    c.give(_variant_t(ch == 0 || ch == L'\n' || (ch == L'\r' && fill(2) && m_text[m_at + 1] == L'\n')));
+    c.give(_variant_t(ch == 0 || ch == L'\n' || ch == L'\r'));
     return S_OK;
 }
 

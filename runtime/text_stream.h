@@ -5,7 +5,9 @@
 //
 // Text is UTF-8 on the byte side and wide inside: a reading stream decodes
 // as it goes (a byte that does not start or continue a character reads as
-// U+FFFD), a writing stream encodes what it is given. A stream reads or
+// U+FFFD, a byte-order mark at the very start is skipped), a writing stream
+// encodes what it is given. Lines read end at LF, CR LF or a CR alone;
+// WriteLine ends its line with LF. A stream reads or
 // writes, never both; the other half of the members fails with
 // "Bad file mode" (54), and every member fails after Close.
 #pragma once
@@ -69,6 +71,7 @@ private:
     ByteSink* m_sink;
     bool m_closed = false;
     bool m_ended = false;     // the source said it has no more
+    bool m_opened = false;    // the first character was looked at (a byte-order mark)
     std::string m_bytes;      // read but not yet decoded (a cut character)
     std::wstring m_text;      // decoded, not yet taken
     size_t m_at = 0;          // the next character of m_text

@@ -114,3 +114,34 @@ TEST(TextStream, WritesUtf8UntilClosed) {
     EXPECT_EQ(out.size(), 5009u);  // nothing after Close
     s->Release();
 }
+
+// Each line read as ReadLine gives it, with the Line number after it; a
+// byte-order mark opening the stream is no character of it.
+TEST(TextStream, LineEndsReadAlike) {
+    const struct {
+        const char* bytes;
+        const wchar_t* lines;  // the lines joined by '|'
+        long long last_line;
+    } cases[] = {
+        {"a\nb\n", L"a|b", 3},
+        {"a\r\nb\r\n", L"a|b", 3},
+        {"a\rb\r", L"a|b", 3},
+        {"a\r\rb", L"a||b", 3},
+        {"a\n\r\nb\r", L"a||b", 4},
+        {"\xef\xbb\xbf" "a\nb", L"a|b", 2},
+        {"a\xef\xbb\xbf", L"a\uFEFF", 1},  // only at the very start
+    };
+    for (const auto& c : cases) {
+        for (size_t step : {size_t(1), size_t(4096)}) {
+            TextStream* s = new TextStream(new Bytes(c.bytes, step));
+            std::wstring lines;
+            while (call(s, L"AtEndOfStream").v.boolVal == VARIANT_FALSE) {
+                if (!lines.empty()) lines += L'|';
+                lines += text(call(s, L"ReadLine"));
+            }
+            EXPECT_EQ(lines, c.lines) << c.bytes << " step " << step;
+            EXPECT_EQ(call(s, L"Line").v.llVal, c.last_line) << c.bytes << " step " << step;
+            s->Release();
+        }
+    }
+}
