@@ -238,10 +238,18 @@ public:
     }
 
 private:
+    // Files(name) and SubFolders(name) read one item at once.
     HRESULT list(const dispatch::Call& c, bool folders) {
         if (!IsFolder(m_path)) return gone(c);
-        c.give_object(new ItemList(m_path, folders));
-        return S_OK;
+        ItemList* items = new ItemList(m_path, folders);
+        if (c.count() == 0) {
+            c.give_object(items);
+            return S_OK;
+        }
+        HRESULT hr = items->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                   c.params, c.result, c.error, nullptr);
+        items->Release();
+        return hr;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,12 +20,60 @@
 #include "transport.h"
 #include "vellum.h"
 
-// ---- The component and the module (module.cpp) -----------------------------
+// ---- The component and the module (module.cpp, arbor_object.cpp) -----------
 
-// Calling it, by any member, runs one life of the server in the foreground.
-class Arbor : public dispatch::Callable<> {
+// What one server life starts with: the properties of the Arbor object, set
+// by the script before it calls the object.
+struct Settings {
+    std::string address = "0.0.0.0";  // IPv4 address to listen on, dotted; 0.0.0.0: all
+    int port = 8000;                   // 0: a free port the system chooses
+    std::string root = "wwwroot";      // the site folder, from the working folder or absolute
+    int workers = 40;                  // worker threads
+    bool stop_on_input = true;         // a line or the end of standard input stops it
+    bool detailed_errors = false;      // a failing page's reply shows its error
+};
+
+// Calling it (its default member) runs one life of the server in the
+// foreground; its properties (Port, Address, Root, Workers, StopOnInput,
+// DetailedErrors) say how, and are read when it is called.
+class Arbor : public dispatch::Members<Arbor> {
 public:
-    HRESULT call(const dispatch::Call& c) override;
+    enum : DISPID {
+        DISPID_PORT = 1,
+        DISPID_ADDRESS,
+        DISPID_ROOT,
+        DISPID_WORKERS,
+        DISPID_STOPONINPUT,
+        DISPID_DETAILEDERRORS,
+    };
+    static const dispatch::Table<Arbor>& members();
+    HRESULT run(const dispatch::Call& c);
+    HRESULT port(const dispatch::Call& c);
+    HRESULT address(const dispatch::Call& c);
+    HRESULT root(const dispatch::Call& c);
+    HRESULT workers(const dispatch::Call& c);
+    HRESULT stop_on_input(const dispatch::Call& c);
+    HRESULT detailed_errors(const dispatch::Call& c);
+
+    Settings m_settings;
+};
+
+// The site folder of the running server, and whether a failing page's
+// reply shows its error. Set from the Arbor object's properties before the
+// workers start, only read while they run.
+extern std::string g_site_root;
+extern bool g_detailed_errors;
+
+// Blocks until the server should stop: SIGINT or SIGTERM, or, when `input`
+// is set, a line or the end of standard input (stop_wait.cpp). The
+// handlers of the two signals are ours from the construction of a
+// StopSignals to its end, so a signal while the server starts or stops is
+// not lost either.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    void wait(bool input);
 };
 
 // The one factory of the module. Any thread that activates the module may
@@ -122,15 +171,52 @@ public:
     const std::vector<std::wstring>& soto;
 };
 
-// A WebSocket connection as its script sees it: Send(v) sends one text frame.
+// One open WebSocket connection as other connections reach it (peers.cpp).
+// It holds its own duplicate of the connection's socket, so the descriptor
+// it sends on can never be one the transport closed and the system handed
+// out again; sends of different threads to one connection take its lock, so
+// frames never interleave. Closing it (when the connection ends, or when
+// the server stops) makes later sends do nothing.
+class Peer {
+public:
+    explicit Peer(int sock);
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    // Sends one text frame; false when the peer is closed or gone.
+    bool send_text(const std::string& utf8);
+    void close();
+
+private:
+    std::mutex m_lock;
+    int m_fd;  // guarded by m_lock; -1 once closed
+};
+
+// The open connections of every WebSocket script, by the script's path.
+// Thread-safe: any worker may join, leave or send at any time.
+void peers_join(const std::string& script, const std::shared_ptr<Peer>& peer);
+void peers_leave(const std::string& script, const Peer* peer);
+// Sends text to every open connection of the script; the number reached.
+int peers_send(const std::string& script, const std::string& utf8);
+// Closes and forgets every connection: the server stopped, and its
+// connections were closed without their scripts being told.
+void peers_clear();
+
+// A WebSocket connection as its script sees it: Send(v) sends one text
+// frame on it; Broadcast(v) sends one to every open connection of the same
+// script (this one included) and gives how many it reached.
 class Client : public dispatch::Members<Client> {
 public:
-    enum : DISPID { DISPID_SEND = 1 };
-    explicit Client(int sock) : m_sock(sock) {}
+    enum : DISPID { DISPID_SEND = 1, DISPID_BROADCAST = 2 };
+    Client(int sock, std::string script);
+    ~Client() override;
     static const dispatch::Table<Client>& members();
     HRESULT send(const dispatch::Call& c);
+    HRESULT broadcast(const dispatch::Call& c);
 
     int m_sock;
+    const std::string m_script;    // the script's path: whom Broadcast reaches
+    std::shared_ptr<Peer> m_peer;  // this connection, as the others reach it
 };
 
 extern Server g_oServer;
@@ -151,12 +237,13 @@ bool default_text(IDispatch* p, std::wstring& out);
 // description go to the caller's error record when it passed one.
 HRESULT refuse(EXCEPINFO* e, HRESULT hr, WORD code, const wchar_t* text);
 
-// The path a target names (target.cpp): "wwwroot/" plus the target less its
-// first character and less any query ("?") or fragment ("#"),
-// percent-decoded. False for a target that does not start with "/", a
-// malformed escape, a decoded NUL or backslash, a ".." segment, a name that
-// is not UTF-8, or a path that does not fit.
-enum { PATH_MAX_BYTES = 256 };
+// The path a target names (target.cpp): the site folder (g_site_root, by
+// default "wwwroot"), "/", and the target less its first character and less
+// any query ("?") or fragment ("#"), percent-decoded. False for a target
+// that does not start with "/", a malformed escape, a decoded NUL or
+// backslash, a ".." segment, a name that is not UTF-8, or a decoded target
+// over 247 bytes.
+enum { PATH_MAX_BYTES = 4096 };
 bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]);
 // The file a target names, open for reading, or null (target.cpp): only a
 // regular file whose real path (links resolved) lies inside the document
@@ -194,11 +281,21 @@ RunLimit page_limit();
 // a second).
 void give_back_memory();
 
+// A script that failed (page_failure.cpp): its failure line on standard
+// error, "![0x80004005]Div by 0 in line:7 of wwwroot/shop/cart.arb", with
+// the line counted in the file at path.
+void report_script_failure(const Outcome& outcome, const char* path);
+// The reply to a page that failed: 500 with a short HTML page saying so,
+// which shows the error only with DetailedErrors; no body for HEAD.
+void send_page_failure(int sock, const context* ctx, const Outcome& outcome, const char* path);
+
 // ---- Pages (dispatch.cpp, script_page.cpp, print_page.cpp, static_file.cpp) --
 
 int on_http_request(int sock, context* ctx);
-int on_http_request_arb(int sock, context* ctx, FILE* f);
-int on_http_request_pip(int sock, context* ctx, FILE* f);
+// Script and print pages, their file open at path (which the failure line
+// names).
+int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path);
+int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path);
 // Any other file, at path: its type, length and time of change; 304 when
 // If-Modified-Since is not older than the file; no body for HEAD.
 int on_http_request_file(int sock, context* ctx, FILE* f, const char* path);

@@ -21,7 +21,7 @@ int on_http_request(int sock, context* ctx) {
         send_text(sock, k_not_found);
         return 0;
     }
-    if (has_extension(path, ".arb")) return on_http_request_arb(sock, ctx, f);
-    if (has_extension(path, ".pip")) return on_http_request_pip(sock, ctx, f);
+    if (has_extension(path, ".arb")) return on_http_request_arb(sock, ctx, f, path);
+    if (has_extension(path, ".pip")) return on_http_request_pip(sock, ctx, f, path);
     return on_http_request_file(sock, ctx, f, path);
 }

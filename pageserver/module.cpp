@@ -1,11 +1,6 @@
-// The module: its shared objects, its factory, the Arbor object whose call
-// runs the server in the foreground, and the load step that fetches the
-// host program's library factory.
-#include <arpa/inet.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
+// The module: its shared objects, its factory and the load step that
+// fetches the host program's library factory. The Arbor object it makes is
+// in arbor_object.cpp.
 #include <cwchar>
 
 #include "arbor.h"
@@ -51,66 +46,6 @@ HRESULT DllCanUnloadNow() { return S_FALSE; }
 HRESULT CFactory::CreateInstance(IUnknown*, REFIID, void** ppvObject) {
     if (!ppvObject) return E_INVALIDARG;
     *ppvObject = static_cast<IDispatch*>(new Arbor);
-    return S_OK;
-}
-
-// ---- Arbor -------------------------------------------------------------------
-
-namespace {
-
-// One server runs at a time in a process: a page or WebSocket script that
-// calls a server object gets an error of its own, instead of a second
-// server whose failing bind would end the process under every page.
-std::atomic<bool> g_running{false};
-
-// Console lines of a running server go through the transport's log buffer,
-// so a console that does not read (a full pipe, a paused terminal) never
-// holds a worker.
-void log_sink(FILE* stream, const char* bytes, size_t len) {
-    ccs_log(stream == stderr ? 2 : 1, bytes, len);
-}
-
-// A limit in seconds from the environment, or the default when the
-// variable is unset or not a positive number.
-int seconds_from(const char* name, int fallback) {
-    const char* text = getenv(name);
-    if (!text || !*text) return fallback;
-    char* end = nullptr;
-    long n = strtol(text, &end, 10);
-    return *end == 0 && n > 0 && n <= 86400 ? static_cast<int>(n) : fallback;
-}
-
-}  // namespace
-
-// One server life: start, wait for a line (or the end) of standard input,
-// stop. The calling script stays blocked the whole time.
-HRESULT Arbor::call(const dispatch::Call& c) {
-    if (g_running.exchange(true))
-        return refuse(c.error, E_FAIL, 70, L"The page server is already running");
-    g_script_seconds = seconds_from("ARBOR_SCRIPT_TIMEOUT", 90);
-    ccs_limits limits = ccs_default_limits();
-    limits.head_ms = 1000 * seconds_from("ARBOR_HEAD_TIMEOUT", limits.head_ms / 1000);
-    limits.send_ms = 1000 * seconds_from("ARBOR_SEND_TIMEOUT", limits.send_ms / 1000);
-    ccs_set_limits(&limits);
-    g_stopping = false;
-
-    sockaddr_in bindto{};
-    bindto.sin_family = AF_INET;
-    bindto.sin_port = htons(8000);
-    bindto.sin_addr.s_addr = 0;
-    console_set_sink(log_sink);
-    on_start(&bindto);
-    usleep(10000);
-    char addr[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &bindto.sin_addr, addr, sizeof addr);
-    console_printf(stdout, L"bindto: %s:%d.\n", addr, ntohs(bindto.sin_port));
-    console_printf(stdout, L"Press ENTER to stop server.\n");
-    fgetc(stdin);
-    console_printf(stdout, L"stopping server...\n");
-    g_stopping = true;  // running pages end at their next look at the clock
-    on_stop();
-    console_set_sink(nullptr);
-    g_running = false;
     return S_OK;
 }
 

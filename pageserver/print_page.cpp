@@ -63,7 +63,7 @@ HRESULT PippinPage::decorate(const dispatch::Call& c) {
     return make_decoration(c.id, *c.arg(1), c.result);
 }
 
-int on_http_request_pip(int sock, context*, FILE* f) {
+int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path) {
     std::wstring text = read_text(f);
     PippinPage page;
     CExtension ext;
@@ -74,10 +74,11 @@ int on_http_request_pip(int sock, context*, FILE* f) {
     // A few words can build a huge value (doubling a string): a page's
     // memory is bounded as well as its words.
     options.value_bytes = k_value_budget;
+    Outcome outcome;
     bool ok;
     {
         HostedScript script(text.c_str(), &page, &ext, options);
-        Outcome outcome = script.run();
+        outcome = script.run();
         ok = !outcome.failed();
         if (!ok && outcome.stop == STOP_TIMEOUT) {
             page.resbuf += L"[!Script Timeout]";
@@ -86,11 +87,11 @@ int on_http_request_pip(int sock, context*, FILE* f) {
             page.resbuf += L"[!Out of memory]";
             ok = true;
         }
-        if (!ok) report_failure(outcome);
+        if (!ok) report_script_failure(outcome, path);
     }  // what the script's objects print as they end comes after the notes
 
     if (!ok) {
-        send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
+        send_page_failure(sock, ctx, outcome, path);
         return 0;
     }
     std::string body = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xEF\xBB\xBF";

@@ -1,7 +1,8 @@
 // Script pages (.arb): literal text with "<% code %>" and "<%= expr %>"
 // blocks becomes one script line that writes the literal blocks in turn; it
 // runs in a fresh engine with the five page objects, and its collected
-// output goes out as one reply after the run, or a bare 500 when it failed.
+// output goes out as one reply after the run, or a 500 when it failed.
+#include <algorithm>
 #include <cwchar>
 
 #include "arbor.h"
@@ -26,12 +27,16 @@ void split_page(const std::wstring& text, std::vector<std::wstring>& soto,
     soto.push_back(text.substr(start));
 }
 
-// Statements are joined with ":" on one line, so only line breaks inside
-// code blocks move the line numbers the engine reports.
+// Statements are joined with ":", and each literal block's line breaks go
+// before the statement that writes it: every code block then starts on the
+// line of the page file where it stands, so the line an error names is the
+// file's, and a comment or a one-line If ends where its line in the file
+// ends.
 std::wstring translate_page(const std::vector<std::wstring>& soto,
                             const std::vector<std::wstring>& naka) {
     std::wstring script;
     for (size_t i = 0; i < soto.size(); ++i) {
+        script.append(static_cast<size_t>(std::count(soto[i].begin(), soto[i].end(), L'\n')), L'\n');
         script += L"Response.WriteBlock(" + std::to_wstring(i) + L"):";
         if (i >= naka.size()) continue;
         const std::wstring& block = naka[i];
@@ -43,7 +48,7 @@ std::wstring translate_page(const std::vector<std::wstring>& soto,
     return script;
 }
 
-int on_http_request_arb(int sock, context*, FILE* f) {
+int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
     std::wstring text = read_text(f);
     std::vector<std::wstring> soto, naka;
     split_page(text, soto, naka);
@@ -63,6 +68,7 @@ int on_http_request_arb(int sock, context*, FILE* f) {
     Session session;
     Request request;
     Response response(soto);
+    Outcome outcome;
     bool ok;
     {
         CExtension ext;
@@ -77,15 +83,15 @@ int on_http_request_arb(int sock, context*, FILE* f) {
         options.limit = &limit;
         {
             HostedScript engine(script.c_str(), library, &ext, options);
-            Outcome outcome = engine.run();
+            outcome = engine.run();
             ok = !outcome.failed();
-            if (!ok) report_failure(outcome);
+            if (!ok) report_script_failure(outcome, path);
         }
         library->Release();
     }
 
     if (!ok) {
-        send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
+        send_page_failure(sock, ctx, outcome, path);
         return 0;
     }
     std::string body = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xEF\xBB\xBF";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,10 @@
 #include "arbor.h"
 
 namespace {
+
+// The longest path a target names inside the site folder, in bytes once
+// decoded.
+const size_t k_target_max = 247;
 
 // The pages a folder is served by, in the order they are looked for.
 const char* const k_index_pages[] = {"index.html", "index.arb"};
@@ -41,7 +46,7 @@ bool climbs(const char* path) {
 // may be started again from another folder.
 bool real_root(std::string& root) {
     char buf[PATH_MAX];
-    if (!realpath("wwwroot", buf)) return false;
+    if (!realpath(g_site_root.c_str(), buf)) return false;
     root = buf;
     if (root.empty() || root.back() != '/') root += '/';
     return true;
@@ -76,9 +81,15 @@ bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
     // Only an origin-form target names a file: "*", an absolute URL or an
     // empty target does not.
     if (!target || target[0] != '/') return false;
-    const char root[] = "wwwroot/";
-    size_t n = sizeof root - 1;
-    memcpy(path, root, n);
+    const std::string& root = g_site_root;
+    size_t n = root.size();
+    if (n + 2 > sizeof path) return false;
+    memcpy(path, root.data(), n);
+    if (n == 0 || path[n - 1] != '/') path[n++] = '/';
+    const size_t start = n;
+    // The part the target names is at most k_target_max bytes, whatever the
+    // length of the folder's name.
+    const size_t end = std::min(sizeof path, start + k_target_max + 1);
     for (const char* p = target + 1; *p && *p != '?' && *p != '#'; ++p) {
         char c = *p;
         if (c == '%') {
@@ -89,11 +100,11 @@ bool form_path(const char* target, char (&path)[PATH_MAX_BYTES]) {
         }
         // A NUL would cut the name short, and a backslash is a separator on
         // other systems: neither belongs in a name a browser sends.
-        if (c == '\0' || c == '\\' || n + 1 >= sizeof path) return false;
+        if (c == '\0' || c == '\\' || n + 1 >= end) return false;
         path[n++] = c;
     }
     path[n] = '\0';
-    return !climbs(path + sizeof root - 1) && utf8_wchar(nullptr, 0, path) != 0;
+    return !climbs(path + start) && utf8_wchar(nullptr, 0, path) != 0;
 }
 
 FILE* open_served(const char* target, char (&path)[PATH_MAX_BYTES], bool script) {

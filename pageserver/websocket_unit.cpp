@@ -2,7 +2,9 @@
 // "wwwroot". Its main program runs once when the connection opens; the
 // engine then lives as long as the connection, and every message is handed
 // to the script's public procedure on_data. A Unit is that engine with its
-// library object and host objects, kept in the connection's nest.
+// library object and host objects, kept in the connection's nest. Its Client
+// is one of the open connections of its script from the start, so that
+// connections can reach each other (Client.Broadcast).
 #include <cwchar>
 
 #include "arbor.h"
@@ -32,8 +34,8 @@ public:
     RunLimit m_limit;  // renewed before each call into the script
     HostedScript m_script;
 
-    Unit(int sock, const wchar_t* source)
-        : m_oClient(sock),
+    Unit(int sock, const char* path, const wchar_t* source)
+        : m_oClient(sock, path),
           m_oExt(extension(m_oClient)),
           m_limit(page_limit()),
           m_script(source, &m_oVBScript, &m_oExt, options(m_limit)) {}
@@ -84,14 +86,14 @@ int on_ws_connect(int sock, context* ctx) {
     }
     std::wstring source = read_text(f);
 
-    Unit* unit = new Unit(sock, source.c_str());
+    Unit* unit = new Unit(sock, path, source.c_str());
     if (!&unit->m_oVBScript) {
         delete unit;
         return 0;
     }
     Outcome outcome = unit->m_script.run();
     if (outcome.failed()) {
-        report_failure(outcome);
+        report_script_failure(outcome, path);
         delete unit;
         return 0;
     }
@@ -113,7 +115,7 @@ int on_ws_data(int, context* ctx, char* buf, size_t, char) {
     if (!unit->m_script.defines(L"on_data")) return 0;
     _variant_t message(text.data());
     Outcome outcome = unit->m_script.call(L"on_data", &message, 1);
-    if (outcome.failed()) report_failure(outcome);
+    if (outcome.failed()) report_script_failure(outcome, unit->m_oClient.m_script.c_str());
     return outcome.hr == S_OK;
 }
 

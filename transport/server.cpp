@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -55,6 +56,7 @@ const char k_thread_name[] = "ccs_worker";  // as shown by ps and debuggers
 std::atomic<int> g_lstn{-1};
 // Workers that have the listener in their set.
 std::atomic<int> g_accepting{0};
+sockaddr_in g_bound{};       // where the listener is bound (the real port when 0 was asked)
 int g_ctrler = -1;           // client end of the control connection
 int g_ctrl = -1;             // server end; every worker waits on it, nobody reads it
 std::vector<pthread_t> g_tid;
@@ -416,8 +418,15 @@ void ccs_start(const sockaddr_in* bindto, const ccs_callbacks* calls)
     int one = 1;
     setsockopt(lstn, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     int r = bind(lstn, reinterpret_cast<const sockaddr*>(bindto), sizeof *bindto);
-    if (r != 0)
-        die("!bind:%d\n", r);
+    if (r != 0) {
+        // Which address and port could not be had, and why: a second server
+        // on a port in use should say so plainly.
+        int e = errno;
+        char addr[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &bindto->sin_addr, addr, sizeof addr);
+        errno = e;
+        die("!bind:%s:%d: %s\n", addr, ntohs(bindto->sin_port), strerror(e));
+    }
     if ((r = listen(lstn, SOMAXCONN)) != 0)  // a burst must not wait on client retries
         die("!listen:%d\n", r);
 
@@ -427,6 +436,7 @@ void ccs_start(const sockaddr_in* bindto, const ccs_callbacks* calls)
     socklen_t len = sizeof ctrl;
     if (getsockname(lstn, reinterpret_cast<sockaddr*>(&ctrl), &len) != 0)
         ctrl = *bindto;
+    g_bound = ctrl;
     if (ctrl.sin_addr.s_addr == htonl(INADDR_ANY))
         ctrl.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     g_ctrler = socket(AF_INET, SOCK_STREAM, 0);
@@ -452,6 +462,14 @@ void ccs_start(const sockaddr_in* bindto, const ccs_callbacks* calls)
         }
         pthread_setname_np(tid, k_thread_name);
     }
+}
+
+int ccs_bound(sockaddr_in* out)
+{
+    if (g_lstn.load() == -1)
+        return 0;
+    *out = g_bound;
+    return 1;
 }
 
 void ccs_stop(void)

@@ -244,10 +244,18 @@ void ccs_release(context* ctx);
 
 // Raises the soft limit of open descriptors to the hard limit, takes the
 // limits set by ccs_set_limits and a copy of the callbacks, opens the
-// listening socket on bindto, builds the loopback control connection, and
-// starts the log writer and the worker threads. Any failure prints a message
-// on standard error and ends the process with errno as its status.
+// listening socket on bindto (port 0: one the system chooses, see
+// ccs_bound), builds the loopback control connection, and starts the log
+// writer and the worker threads. Any failure prints a message on standard
+// error and ends the process with errno as its status; a failed bind names
+// the address, the port and the reason: "!bind:127.0.0.1:8000: Address
+// already in use".
 void ccs_start(const struct sockaddr_in* bindto, const struct ccs_callbacks* calls);
+
+// The address the running server listens on, with the port the system
+// chose when ccs_start was asked for port 0. Returns 1, or 0 (leaving *out
+// as it was) when the server does not run. Called by the controlling thread.
+int ccs_bound(struct sockaddr_in* out);
 
 // Sets the stop marker (ccs_send gives up from then on), wakes, stops and
 // joins every worker thread, closes the shared sockets, then writes what the

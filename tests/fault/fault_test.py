@@ -17,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
+import harness  # noqa: E402
 from harness import (BIN, CLOSE, NOT_FOUND, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
                      client_frame, connect, exchange, get, page, pip, read_to_end,
                      reset_close, served, server_frame)
@@ -216,7 +217,7 @@ class BrokenClients(FaultCase):
         idle = []
         try:
             for _ in range(IDLE_CONNECTIONS):
-                idle.append(socket.create_connection(("127.0.0.1", 8000), timeout=10))
+                idle.append(socket.create_connection((harness.HOST, harness.PORT), timeout=10))
             pair = [("/hello.txt", served(b"hello\n")), ("/sum.arb", page("A3B"))]
             for target, want in pair * 10:
                 self.assertEqual(want, get(target))
@@ -302,7 +303,7 @@ class BadInput(FaultCase):
     def test_unbounded_allocation_ends_in_an_error_reply(self):
         for target in ["/grow.arb", "/huge.arb", "/huge2.arb"]:
             # Filling memory up to the limit takes a while on a busy machine.
-            s = socket.create_connection(("127.0.0.1", 8000), timeout=120)
+            s = socket.create_connection((harness.HOST, harness.PORT), timeout=120)
             try:
                 s.sendall(b"GET %s HTTP/1.0\r\n\r\n" % target.encode())
                 self.assertEqual(SERVER_ERROR, read_to_end(s), target)

@@ -18,6 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
+import harness  # noqa: E402
 from harness import (NOT_FOUND, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: E402
                      client_frame, connect, exchange, get, page, pip, read_to_end, reset_close,
                      served)
@@ -72,7 +73,7 @@ def small_window():
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     s.settimeout(10)
-    s.connect(("127.0.0.1", 8000))
+    s.connect((harness.HOST, harness.PORT))
     return s
 
 
@@ -132,7 +133,7 @@ class SilentClients(HostileCase):
         held = []
         try:
             for i in range(200):
-                s = socket.create_connection(("127.0.0.1", 8000), timeout=10)
+                s = socket.create_connection((harness.HOST, harness.PORT), timeout=10)
                 if i % 2:
                     s.sendall(b"G")  # one byte of a head, then silence
                 held.append(s)
@@ -160,7 +161,7 @@ class SilentClients(HostileCase):
         """A normal client gets its file while the `stuck` connections hold
         workers (at worst once the send limit has freed one)."""
         try:
-            s = socket.create_connection(("127.0.0.1", 8000), timeout=SEND_SECONDS + 20)
+            s = socket.create_connection((harness.HOST, harness.PORT), timeout=SEND_SECONDS + 20)
             s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
             self.assertEqual(served(b"hello\n"), read_to_end(s))
             reset_close(s)
@@ -197,7 +198,7 @@ class SilentClients(HostileCase):
 class CarelessPages(HostileCase):
     def test_endless_pages_end_with_an_error_and_free_their_worker(self):
         def spin(_):
-            s = socket.create_connection(("127.0.0.1", 8000), timeout=SCRIPT_SECONDS + 60)
+            s = socket.create_connection((harness.HOST, harness.PORT), timeout=SCRIPT_SECONDS + 60)
             try:
                 s.sendall(b"GET /spin.arb HTTP/1.0\r\n\r\n")
                 return read_to_end(s)
@@ -209,7 +210,7 @@ class CarelessPages(HostileCase):
         spinning.start()
         time.sleep(0.5)
         # All forty workers are busy; this request is served when one frees.
-        s = socket.create_connection(("127.0.0.1", 8000), timeout=SCRIPT_SECONDS + 60)
+        s = socket.create_connection((harness.HOST, harness.PORT), timeout=SCRIPT_SECONDS + 60)
         s.sendall(b"GET /hello.txt HTTP/1.0\r\n\r\n")
         self.assertEqual(served(b"hello\n"), read_to_end(s))
         reset_close(s)
@@ -300,8 +301,8 @@ class Replies(HostileCase):
 
 class Stopping(unittest.TestCase):
     def test_enter_stops_the_server_whatever_the_workers_do(self):
-        server = HostileServer(FILES, script='Set s = CreateObject("Arbor.Server")\ns()\n'
-                                             'WScript.Echo "after"\n')
+        server = HostileServer(FILES, script='Set s = CreateObject("Arbor.Server")\ns.Port = 0\n'
+                                             's()\nWScript.Echo "after"\n')
         # Limits longer than the stop may take: the stop must not wait for them.
         server.extra_env = lambda: {"ARBOR_HEAD_TIMEOUT": "60", "ARBOR_SEND_TIMEOUT": "60",
                                     "ARBOR_SCRIPT_TIMEOUT": "60"}

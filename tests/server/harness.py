@@ -1,10 +1,12 @@
 """Starts the real wisp with a server script in a temporary directory holding
 its own wwwroot, and talks to it over loopback with raw sockets.
 
-The server listens on the fixed port 8000, so only one runs at a time: a
-test class starts one server for its cases and stops it by closing its
-standard input. Every socket read has a timeout, so a fault shows up as a
-failure, never as a hang.
+The server listens on a free port that the system chooses (its script sets
+Port = 0), and the harness reads which from the server's "bindto:" line: so
+tests run beside any other server, and beside each other. The helpers below
+talk to the server started last (PORT). A test class starts one server for
+its cases and stops it by closing its standard input. Every socket read has
+a timeout, so a fault shows up as a failure, never as a hang.
 """
 import base64
 import hashlib
@@ -18,7 +20,8 @@ import threading
 import time
 import unittest
 
-HOST, PORT = "127.0.0.1", 8000
+HOST = "127.0.0.1"
+PORT = None  # the port of the server started last, from its "bindto:" line
 TIMEOUT = 10
 BIN = os.environ.get("WISP_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 
@@ -28,12 +31,27 @@ FILE_TIME = 1000000000
 FILE_DATE = "Sun, 09 Sep 2001 01:46:40 GMT"
 TEXT_TYPE = "text/plain; charset=utf-8"
 NOT_FOUND = b"HTTP/1.0 404 Not Found\r\n\r\n"
-SERVER_ERROR = b"HTTP/1.0 500 Error\r\n\r\n"
+FAILED_PAGE = (b'<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Page failed</title></head>\n'
+               b'<body><h1>Page failed</h1>\n<p>The server could not make this page.</p>\n%s'
+               b'</body></html>\n')
+BARE_SERVER_ERROR = b"HTTP/1.0 500 Error\r\n\r\n"
+
+
+def failed(detail=b""):
+    """The reply to a page whose script failed; detail is the <pre> line a
+    server with DetailedErrors adds."""
+    body = FAILED_PAGE % (detail.encode() if isinstance(detail, str) else detail)
+    return (b"HTTP/1.0 500 Error\r\ncontent-type: text/html; charset=utf-8\r\n"
+            b"content-length: %d\r\n\r\n" % len(body)) + body
+
+
+SERVER_ERROR = failed()
 HTML_OK = b"HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xef\xbb\xbf"
 PIP_HEAD = (b"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
             b"</head>\r\n<body>\r\n<pre>")
 PIP_TAIL = b"</pre>\r\n</body>\r\n</html>"
-SERVER_SCRIPT = 'Set s = CreateObject("Arbor.Server")\ns()\n'
+SERVER_SCRIPT = 'Set s = CreateObject("Arbor.Server")\ns.Port = 0\ns()\n'
+BINDTO = re.compile(rb"bindto: [0-9.]+:([0-9]+)\.\n")
 TEXT, CLOSE = 1, 8
 
 
@@ -59,17 +77,8 @@ def pip(body):
     return HTML_OK + PIP_HEAD + enc(body) + PIP_TAIL
 
 
-def port_in_use():
-    s = socket.socket()
-    try:
-        s.settimeout(1)
-        return s.connect_ex((HOST, PORT)) == 0
-    finally:
-        s.close()
-
-
 def reset_close(s):
-    """Close with a reset so that no connection of port 8000 lingers."""
+    """Close with a reset so that no connection of the server's port lingers."""
     try:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     except OSError:
@@ -222,13 +231,7 @@ class Server:
         self.hold_out = threading.Event()  # while set, standard output is not read
 
     def start(self):
-        # Another server (a benchmark, a test run by hand) may still be
-        # finishing: wait a while for the port before giving up.
-        deadline = time.time() + 90
-        while port_in_use():
-            if time.time() > deadline:
-                raise RuntimeError("port %d is in use; another server is running" % PORT)
-            time.sleep(0.5)
+        global PORT
         env = dict(os.environ, LC_ALL="C.UTF-8", **self.extra_env())
         env.pop("REGISTRY", None)
         self.proc = subprocess.Popen(self.command, cwd=self.dir.name, env=env,
@@ -242,6 +245,7 @@ class Server:
         if not self.started.wait(TIMEOUT):
             self.stop()
             raise RuntimeError("server did not start: %r %r" % (self.out, self.err))
+        self.port = PORT = int(BINDTO.search(self.out).group(1))
 
     def extra_env(self):
         """Environment entries a subclass adds for the server process."""
@@ -258,7 +262,7 @@ class Server:
             if not d:
                 return
             setattr(self, which, getattr(self, which) + d)
-            if b"Press ENTER to stop server.\n" in self.out:
+            if BINDTO.search(self.out) and re.search(rb"to stop server\.\n", self.out):
                 self.started.set()
 
     def wait_output(self, which, pattern):

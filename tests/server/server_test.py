@@ -9,8 +9,8 @@ import re
 import sys
 import unittest
 
-from harness import (CLOSE, FILE_DATE, HTML_OK, NOT_FOUND, SERVER_ERROR, TEXT, Server, ServerCase,
-                     WebSocket, exchange, get, page, pip, served, server_frame)
+from harness import (BARE_SERVER_ERROR, CLOSE, FILE_DATE, HTML_OK, NOT_FOUND, SERVER_ERROR, TEXT,
+                     Server, ServerCase, WebSocket, exchange, get, page, pip, served, server_frame)
 
 BLOB = bytes((i * 7 + 3) % 256 for i in range(2500))
 LONGEST = "n" * 247   # "wwwroot/" + 247 bytes + NUL fill the 256-byte path buffer
@@ -163,6 +163,13 @@ class ScriptPages(ServerCase):
     FILES = {
         "basic.arb": "A<%x = 1%>B<%=x%>C",
         "lines.arb": "<%\nx = 1\n%><%\ny = 1 / 0\n%>",
+        # Line 7 of the file: the line breaks of literal text count too.
+        "lines7.arb": "<html>\n<body>\n<% x = 1 %>\n<p>\n<%\ny = 2\nz = 1 / 0 %>\n</p>\n",
+        "deep/lines3.pip": 'print "a"\n\nx = 1 / 0\n',
+        # A comment ends where its line in the file ends, and so does a
+        # one-line If.
+        "comment_lines.arb": "a<% ' note %>b\nc<%= 1 %>d",
+        "if_lines.arb": "<% If False Then Response.Write \"x\" %>\nshown<%= 2 %>",
         "unclosed.arb": 'a<% Response.Write("b") ',
         "comment.arb": "a<% ' note %>b<%= 1 %>c",
         "utf8.arb": "héllo 日本 😀|<%= \"ü€\" %>",
@@ -184,21 +191,30 @@ class ScriptPages(ServerCase):
         self.assertReplies([
             ("/basic.arb", page("AB1C")),
             ("/unclosed.arb", page("ab")),
-            ("/comment.arb", page("a")),        # the comment runs to the end of the one line
+            ("/comment.arb", page("a")),        # the comment runs to the end of its line
+            ("/comment_lines.arb", page("ab\nc1d")),
+            ("/if_lines.arb", page("\nshown2")),
             ("/utf8.arb", page("héllo 日本 😀|ü€")),
             ("/empty.arb", page("")),
             ("/wb_again.arb", page("xx")),
         ])
 
-    def test_failing_pages_send_only_the_status(self):
+    def test_failing_pages_send_a_page_saying_so_and_none_of_their_output(self):
         self.assertReplies([
             ("/fails.arb", SERVER_ERROR),
             ("/spaceeq.arb", SERVER_ERROR),
         ])
+        head = exchange("HEAD /fails.arb HTTP/1.0\r\n\r\n")
+        self.assertEqual(SERVER_ERROR[:SERVER_ERROR.index(b"\r\n\r\n") + 4], head)
 
-    def test_error_line_counts_lines_inside_code_blocks(self):
-        self.assertEqual(SERVER_ERROR, get("/lines.arb"))
-        self.assertIsNotNone(self.server.wait_output("err", rb"!\[0x[0-9a-f]+\][^\n]* in line:4\n"))
+    def test_error_line_names_the_file_and_its_line(self):
+        for target, line in [("/lines.arb", rb"4 of wwwroot/lines\.arb"),
+                             ("/lines7.arb", rb"7 of wwwroot/lines7\.arb"),
+                             ("/deep/lines3.pip", rb"3 of wwwroot/deep/lines3\.pip")]:
+            with self.subTest(target=target):
+                self.assertEqual(SERVER_ERROR, get(target))
+                self.assertIsNotNone(self.server.wait_output(
+                    "err", rb"!\[0x80004005\]Div by 0 in line:" + line + rb"\n"), self.server.err)
 
     def test_bad_member_calls_fail_the_page(self):
         self.assertReplies([(t, SERVER_ERROR) for t in [
@@ -381,8 +397,18 @@ def slot(obj, i, *types):
 obj = ctypes.c_void_p()
 slot(ppv, 3, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)(ppv, None, null, ctypes.byref(obj))
 vp = ctypes.c_void_p
-slot(obj, 6, ctypes.c_int32, vp, ctypes.c_uint32, ctypes.c_uint16, vp, vp, vp, vp)(
-    obj, 0, null, 0, 1, None, None, None, None)
+invoke = slot(obj, 6, ctypes.c_int32, vp, ctypes.c_uint32, ctypes.c_uint16, vp, vp, vp, vp)
+class VARIANT(ctypes.Structure):
+    _fields_ = [("vt", ctypes.c_uint16), ("reserved", ctypes.c_uint16 * 3), ("value", ctypes.c_longlong)]
+class DISPPARAMS(ctypes.Structure):
+    _fields_ = [("args", ctypes.POINTER(VARIANT)), ("named", ctypes.POINTER(ctypes.c_int32)),
+                ("count", ctypes.c_uint32), ("named_count", ctypes.c_uint32)]
+# Port = 0 (a property put of member 1 with a VT_I4 zero), then the call.
+port = VARIANT(3, (0, 0, 0), 0)
+put = ctypes.c_int32(-3)
+params = DISPPARAMS(ctypes.pointer(port), ctypes.pointer(put), 1, 1)
+assert invoke(obj, 1, null, 0, 4, ctypes.cast(ctypes.byref(params), vp), None, None, None) == 0
+invoke(obj, 0, null, 0, 1, None, None, None, None)
 '''
 
 
@@ -411,7 +437,7 @@ class NoLibrary(unittest.TestCase):
         server.extra_env = lambda: preload
         server.start()
         try:
-            self.assertEqual(SERVER_ERROR, get("/page.arb"))
+            self.assertEqual(BARE_SERVER_ERROR, get("/page.arb"))
             self.assertEqual(NOT_FOUND, WebSocket("/echo.vbs").head)
             self.assertEqual(served(b"hello\n"), get("/hello.txt"))
             self.assertEqual(pip("p\r\n"), get("/p.pip"))   # print pages need no library

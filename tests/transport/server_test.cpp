@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -194,8 +195,36 @@ TEST_F(ServerDeathTest, APortInUseEndsTheProcessWithTheBindMessage)
     sockaddr_in a = test_address(INADDR_LOOPBACK);
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(listen(holder, 1), 0);
-    EXPECT_EXIT(ccs_start(&a, &g_callbacks), ::testing::ExitedWithCode(EADDRINUSE), "^!bind:-1\n$");
+    std::string line = "^!bind:127\\.0\\.0\\.1:" + std::to_string(test_port()) + ": " +
+                       strerror(EADDRINUSE) + "\n$";
+    EXPECT_EXIT(ccs_start(&a, &g_callbacks), ::testing::ExitedWithCode(EADDRINUSE), line);
     close(holder);
+}
+
+TEST_F(Server, PortZeroListensOnAPortTheSystemChoseAndTellsWhich)
+{
+    g_hooks.http_request = reply_with_target;
+    sockaddr_in before{};
+    EXPECT_EQ(ccs_bound(&before), 0) << "not running yet";
+    sockaddr_in a = test_address(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ccs_start(&a, &g_callbacks);
+    sockaddr_in bound{};
+    ASSERT_EQ(ccs_bound(&bound), 1);
+    EXPECT_NE(bound.sin_port, 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    std::string head = "GET /zero HTTP/1.0\r\n\r\n", got;
+    send(s, head.data(), head.size(), 0);
+    EXPECT_TRUE(read_to_clean_end(s, got));
+    EXPECT_EQ(got, expected_reply(s, "/zero"));
+    close(s);
+    ccs_stop();
+    EXPECT_EQ(ccs_bound(&bound), 0) << "stopped";
 }
 
 TEST_F(Server, ManyConnectionsAtOnceAreAllServedAndStopJoinsEveryThread)
