@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix (as `make install PREFIX=...`
-does) and checks the installed layout: wisp, both modules, their class-id
+does) and checks the installed layout: wisp, the modules, their class-id
 files and the module files named by class id, all in PREFIX/bin. Then runs a
-script that creates both modules by name with the installed wisp started
+script that creates objects of every module by name with the installed wisp started
 every way a user starts it: by its path, by a bare name through PATH, through
 a symbolic link in another folder (REGISTRY unset each time), and with
 REGISTRY naming the folder without its trailing slash. An identifier that
@@ -24,8 +24,13 @@ Set server = CreateObject("Arbor.Server")
 WScript.Echo "arbor:", TypeName(server)
 Set bare = LEDGER
 WScript.Echo "bare name:", TypeName(bare.Execute("x"))
+Set d = CreateObject("Wisp.Dictionary")
+d("k") = "v"
+Set fs = CreateObject("Wisp.FileSystem")
+Set sh = CreateObject("Wisp.Shell")
+WScript.Echo "objects:", d("k"), fs.GetFileName("a/b.txt"), sh.ExpandEnvironmentStrings("%NO_SUCH_NAME_X%")
 """
-EXPECTED = ["ledger eof: -1", "arbor: Object", "bare name: Object"]
+EXPECTED = ["ledger eof: -1", "arbor: Object", "bare name: Object", "objects: v b.txt %NO_SUCH_NAME_X%"]
 
 
 def main():
@@ -39,11 +44,12 @@ def main():
             return 1
         bindir = os.path.join(prefix, "bin")
         names = sorted(os.listdir(bindir))
-        for want in ["wisp", "LEDGER.so", "ARBOR.so",
-                     "LEDGER.CONNECTION.clsid", "ARBOR.SERVER.clsid"]:
+        clsid_files = ["LEDGER.CONNECTION.clsid", "ARBOR.SERVER.clsid", "WISP.DICTIONARY.clsid",
+                       "WISP.FILESYSTEM.clsid", "WISP.SHELL.clsid", "WISP.REGEXP.clsid"]
+        for want in ["wisp", "LEDGER.so", "ARBOR.so", "WISPOBJECTS.so"] + clsid_files:
             if want not in names:
                 problems.append("missing bin/" + want)
-        for clsid_file in ["LEDGER.CONNECTION.clsid", "ARBOR.SERVER.clsid"]:
+        for clsid_file in clsid_files:
             path = os.path.join(bindir, clsid_file)
             if os.path.exists(path):
                 clsid = open(path).read().strip()
