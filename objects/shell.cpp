@@ -111,6 +111,9 @@ pid_t Start(const std::string& command, int in, int out, int err) {
     if (in >= 0) dup2(in, 0);
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
+    // Nothing else of this process goes with it (a page server's
+    // connections stay the server's).
+    closefrom(3);
     execv("/bin/sh", const_cast<char* const*>(argv));
     _exit(127);
 }
@@ -308,6 +311,7 @@ HRESULT Shell::run(const dispatch::Call& c) {
     if (pid == 0) {
         if (fork() == 0) {
             signal(SIGPIPE, SIG_DFL);
+            closefrom(3);
             execv("/bin/sh", const_cast<char* const*>(argv));
             _exit(127);
         }
