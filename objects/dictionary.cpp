@@ -69,7 +69,7 @@ struct Entry {
     _variant_t key, item;
 };
 
-class Dictionary : public dispatch::Members<Dictionary> {
+class Dictionary : public Guarded<Dictionary> {
 public:
     static const dispatch::Table<Dictionary>& members();
 

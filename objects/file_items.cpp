@@ -59,7 +59,7 @@ long long TreeSize(const std::string& path) {
 
 // What File and Folder share: where they are and what the disk says of it.
 template <class T, bool kFolder>
-class Item : public dispatch::Members<T> {
+class Item : public Guarded<T> {
 public:
     explicit Item(const std::wstring& path) : m_path(Absolute(path)) {}
 
@@ -187,7 +187,7 @@ private:
 };
 
 // Files or SubFolders: Count, Item(name) and For Each.
-class ItemList : public dispatch::Members<ItemList> {
+class ItemList : public Guarded<ItemList> {
 public:
     ItemList(const std::wstring& folder, bool folders)
         : m_folder(folder), m_names(NamesIn(folder, folders)), m_folders(folders) {}

@@ -36,7 +36,7 @@ enum : DISPID {
 
 const wchar_t kSource[] = L"FileSystem";
 
-class FileSystem : public dispatch::Members<FileSystem> {
+class FileSystem : public Guarded<FileSystem> {
 public:
     static const dispatch::Table<FileSystem>& members();
 

@@ -127,7 +127,7 @@ long long CodeOf(int status) {
 
 // What Exec hands back: the program's standard streams as text streams,
 // its exit code and whether it is still running.
-class Execution : public dispatch::Members<Execution> {
+class Execution : public Guarded<Execution> {
 public:
     Execution(pid_t pid, int in, int out, int err)
         : m_pid(pid),
@@ -199,7 +199,7 @@ private:
     long long m_code = 0;
 };
 
-class Shell : public dispatch::Members<Shell> {
+class Shell : public Guarded<Shell> {
 public:
     static const dispatch::Table<Shell>& members();
 

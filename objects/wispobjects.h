@@ -17,7 +17,25 @@
 // factories are static and shared by every thread.
 #pragma once
 
+#include <new>
+
 #include "plinth.h"
+
+// The base of the module's objects: the dispatch kit's member table, and
+// memory running out (a copy of a large array, a long text) leaving as a
+// failed call, never as an exception into the caller's module.
+template <class T>
+class Guarded : public dispatch::Members<T> {
+public:
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* error, UINT* arg_error) override {
+        try {
+            return dispatch::Members<T>::Invoke(id, riid, lcid, flags, params, result, error, arg_error);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+};
 
 IDispatch* NewDictionary();
 IDispatch* NewFileSystem();
