@@ -2,6 +2,7 @@
 #include "placeholders.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -20,10 +21,11 @@ bool word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '
 
 }  // namespace
 
-std::string NumberPlaceholders(const std::string& sql, size_t* count) {
+std::string NumberPlaceholders(const std::string& sql, size_t* count, size_t* numbered) {
     std::string out;
     out.reserve(sql.size() + 8);
     *count = 0;
+    if (numbered) *numbered = 0;
     size_t i = 0;
     const size_t n = sql.size();
     while (i < n) {
@@ -78,6 +80,10 @@ std::string NumberPlaceholders(const std::string& sql, size_t* count) {
             size_t j = i + 1;
             if (word_char(c))
                 while (j < n && word_char(sql[j])) ++j;
+            if (c == '$' && numbered && j > i + 1 && isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+                size_t k = std::strtoul(sql.c_str() + i + 1, nullptr, 10);
+                if (k > *numbered) *numbered = k;
+            }
             out.append(sql, i, j - i);
             i = j;
         }

@@ -96,12 +96,13 @@ public:
             }
             r = PQexec(m_conn, sql.c_str());
         } else {
-            size_t count = 0;
-            const std::string numbered = NumberPlaceholders(sql, &count);
-            // Text numbered by hand ($1, $2) is left to the server to check.
-            if (count && count != params.size()) {
+            size_t count = 0, by_hand = 0;
+            const std::string numbered = NumberPlaceholders(sql, &count, &by_hand);
+            // Text numbered by hand ($1, $2) counts up to its highest number.
+            const size_t wanted = count ? count : by_hand;
+            if (wanted != params.size()) {
                 failure->code = kBadParameter;
-                failure->message = PlaceholderCountMessage(count, params.size());
+                failure->message = PlaceholderCountMessage(wanted, params.size());
                 return false;
             }
             r = run_with(numbered, params);

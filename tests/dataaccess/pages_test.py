@@ -5,19 +5,21 @@ of sessions bounded, and database errors that never show the password.
 
     python3 pages_test.py [Class ...]     (WISP_BIN names build/bin)
 
-The data source is SQLite in the server's folder; with PAGES_SOURCE set (as
-the PostgreSQL harness sets it, with PAGES_PROCESS_SESSIONS naming how to
-count the server's sessions) the same pages run against that one.
+The data source is SQLite in the server's folder. The PostgreSQL harness
+runs the same pages against its server: PAGES_SOURCE is the connection
+string, PAGES_DATABASE the database it names and PAGES_SESSIONS a string
+for another database of that server, where the sessions are counted.
 SOAK=1 runs the load for 60 s instead of a few rounds.
 """
 import os
+import subprocess
 import sys
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from harness import ServerCase, get  # noqa: E402
+from harness import BIN, ServerCase, get  # noqa: E402
 
 SOAK = os.environ.get("SOAK") == "1"
 POOL = 4
@@ -36,8 +38,8 @@ def vbs_string(text):
 OPEN = '<% Set conn = CreateObject("Ledger.Connection") : conn.Open ' + vbs_string(SOURCE) + ' %>'
 FILES = {
     "setup.arb": OPEN + """<%
-conn.Execute "DROP TABLE IF EXISTS entry"
-conn.Execute "CREATE TABLE entry (id INTEGER PRIMARY KEY, body TEXT)"
+conn.Execute "DROP TABLE IF EXISTS entry; DROP TABLE IF EXISTS hit"
+conn.Execute "CREATE TABLE entry (id INTEGER PRIMARY KEY, body TEXT); CREATE TABLE hit (body TEXT)"
 conn.Close
 %>ready""",
     "add.arb": OPEN + "<%\n" + "\n".join(
@@ -55,8 +57,9 @@ conn.Close
     "leave_open.arb": OPEN + '<%= conn.Execute("SELECT COUNT(*) FROM entry WHERE id > ?", 0)(0) %>',
     # One query per request, as the load and the benchmark run it.
     "hit.arb": OPEN + """<%
-conn.Execute "INSERT INTO entry (body) VALUES (?)", "hit"
+conn.Execute "INSERT INTO hit (body) VALUES (?)", "hit"
 %>ok""",
+    "hits.arb": OPEN + '<%= conn.Execute("SELECT COUNT(*) FROM hit")(0) %>',
     "bad_query.arb": OPEN + '<% conn.Execute "SELECT * FROM no_such_table" %>',
     "caught_password.arb": """<%
 Set conn = CreateObject("Ledger.Connection")
@@ -92,11 +95,18 @@ def failed(reply):
 
 def sessions_of(server):
     """How many sessions the server holds: SQLite files open on the database
-    (or the count the PostgreSQL harness provides)."""
-    counter = os.environ.get("PAGES_PROCESS_SESSIONS")
-    if counter:
-        import subprocess
-        return int(subprocess.check_output([counter, str(server.proc.pid)]).decode().strip())
+    (or, for a database server, the sessions it has on the pages' database)."""
+    admin = os.environ.get("PAGES_SESSIONS")
+    if admin:
+        script = ('Set c = CreateObject("Ledger.Connection")\nc.Open %s\nWScript.Echo c.Execute('
+                  '"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?", %s)(0)\n'
+                  % (vbs_string(admin), vbs_string(os.environ["PAGES_DATABASE"])))
+        path = os.path.join(server.dir.name, "count.vbs")
+        with open(path, "w") as f:
+            f.write(script)
+        out = subprocess.run([os.path.join(os.path.abspath(BIN), "wisp"), path], capture_output=True,
+                             timeout=60).stdout
+        return int(out.decode().strip())
     db = os.path.realpath(os.path.join(server.dir.name, "pages.db"))
     fd_dir = "/proc/%d/fd" % server.proc.pid
     n = 0
@@ -168,7 +178,6 @@ class DataPages(ServerCase):
                 if hit:
                     with self.lock:
                         self.hits += 1
-                self.most = max(self.most, sessions_of(self.server))
         except Exception as e:  # a refused or reset connection is a failure too
             failures.append((index, repr(e)))
         finally:
@@ -178,16 +187,28 @@ class DataPages(ServerCase):
         self.most, self.hits, self.lock = 0, 0, threading.Lock()
         failures, done = [], []
         threads = [threading.Thread(target=self.client, args=(i, failures, done)) for i in range(LOAD_CLIENTS)]
+        running = True
+
+        def watch():  # the most sessions seen while the load runs
+            while running:
+                self.most = max(self.most, sessions_of(self.server))
+                time.sleep(0.05)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
         for t in threads:
             t.start()
         for t in threads:
             t.join(LOAD_SECONDS + 300)
+        running = False
+        watcher.join()
         self.assertEqual([], failures[:5])
         self.assertEqual(LOAD_CLIENTS, len(done))
+        self.assertGreater(self.most, 0)
         self.assertLessEqual(self.most, POOL)
         self.assertLessEqual(sessions_of(self.server), POOL)
         # Every hit stored its row.
-        self.assertEqual(ok(str(self.hits)), answer(get("/leave_open.arb")))
+        self.assertEqual(ok(str(self.hits)), answer(get("/hits.arb")))
 
 
 if __name__ == "__main__":

@@ -36,6 +36,22 @@ TEST(Placeholders, NumbersOnlyThoseOutsideTextAndComments) {
     }
 }
 
+TEST(Placeholders, HighestNumberWrittenByHand) {
+    const struct {
+        const char* sql;
+        size_t numbered;
+    } cases[] = {
+        {"SELECT 1", 0},          {"SELECT $1", 1},          {"SELECT $2, $1::int", 2},
+        {"SELECT '$3', $1", 1},   {"SELECT $$ $4 $$, $1", 1}, {"SELECT a$5, $10", 10},
+        {"SELECT -- $7\n $1", 1},
+    };
+    for (const auto& c : cases) {
+        size_t count = 0, numbered = 99;
+        NumberPlaceholders(c.sql, &count, &numbered);
+        EXPECT_EQ(numbered, c.numbered) << c.sql;
+    }
+}
+
 TEST(Placeholders, CountMessage) {
     EXPECT_EQ(PlaceholderCountMessage(1, 2), L"The statement has 1 placeholder but 2 parameters were given");
     EXPECT_EQ(PlaceholderCountMessage(3, 1), L"The statement has 3 placeholders but 1 parameter was given");
