@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all build programs run test serve install bench clean fuzz fuzz-build soak
+.PHONY: all build programs run test serve site-test install bench clean fuzz fuzz-build soak
 MAKEFLAGS += --no-print-directory
 
 all: build
@@ -83,8 +83,15 @@ fuzz: fuzz-build
 soak: build
 	WISP_BIN=$(CURDIR)/$(BUILD)/bin SOAK=1 python3 -W ignore::ResourceWarning tests/fault/fault_test.py
 
+# PORT=N serves on port N instead of 8000.
+PORT ?=
 serve: programs
-	cd examples/site && ../../$(BUILD)/bin/wisp server.vbs
+	cd examples/site && ../../$(BUILD)/bin/wisp server.vbs $(if $(PORT),/port:$(PORT))
+
+# The example site in headless Chromium (installed from the Debian archive
+# as root when missing; skipped otherwise). Not part of `make test`.
+site-test: programs
+	WISP_BIN=$(CURDIR)/$(BUILD)/bin python3 -W ignore::ResourceWarning tests/server/site_test.py
 
 # wisp, the modules, their class-id files and module files, all in PREFIX/bin.
 install: programs

@@ -213,6 +213,9 @@ public:
     static const dispatch::Table<Client>& members();
     HRESULT send(const dispatch::Call& c);
     HRESULT broadcast(const dispatch::Call& c);
+    // The connection has ended: nothing reaches it any more, not even its
+    // own Send; its script may still broadcast to the others as it ends.
+    void leave();
 
     int m_sock;
     const std::string m_script;    // the script's path: whom Broadcast reaches

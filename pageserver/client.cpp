@@ -11,9 +11,9 @@ Client::Client(int sock, std::string script)
     peers_join(m_script, m_peer);
 }
 
-// The script has ended (it goes first in its unit): nobody reaches this
-// connection any more.
-Client::~Client() {
+Client::~Client() { leave(); }
+
+void Client::leave() {
     peers_leave(m_script, m_peer.get());
     m_peer->close();
 }

@@ -122,7 +122,10 @@ int on_ws_data(int, context* ctx, char* buf, size_t, char) {
 void on_ws_close(int, context* ctx, char*, size_t, char) {
     ccs_log_event("on_ws_close", nullptr, nullptr);
     Unit* unit = static_cast<Unit*>(ctx->nest);
-    if (unit) unit->m_limit = page_limit();  // for its Class_Terminate procedures
+    if (unit) {
+        unit->m_oClient.leave();
+        unit->m_limit = page_limit();  // for its Class_Terminate procedures
+    }
     delete unit;
     ctx->nest = nullptr;
     give_back_memory();

@@ -212,7 +212,7 @@ class WebSocket:
 class Server:
     """wisp serving a temporary tree; stdout and stderr are collected."""
 
-    def __init__(self, files, script=SERVER_SCRIPT, command=None):
+    def __init__(self, files, script=SERVER_SCRIPT, command=None, stdin=subprocess.PIPE):
         self.dir = tempfile.TemporaryDirectory(prefix="arbor-test-")
         root = os.path.join(self.dir.name, "wwwroot")
         os.mkdir(root)
@@ -229,13 +229,14 @@ class Server:
         self.err = b""
         self.proc = None
         self.hold_out = threading.Event()  # while set, standard output is not read
+        self.stdin = stdin
 
     def start(self):
         global PORT
         env = dict(os.environ, LC_ALL="C.UTF-8", **self.extra_env())
         env.pop("REGISTRY", None)
         self.proc = subprocess.Popen(self.command, cwd=self.dir.name, env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stdin=self.stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=self.preexec)
         self.started = threading.Event()
         self.readers = [threading.Thread(target=self._collect, args=("out",), daemon=True),
@@ -275,10 +276,14 @@ class Server:
             time.sleep(0.02)
         return None
 
-    def stop(self):
-        """Closes standard input; returns the exit status (None if it had to be killed)."""
+    def stop(self, sig=None):
+        """Closes standard input, or sends the signal sig; returns the exit
+        status (None if it had to be killed)."""
         try:
-            self.proc.stdin.close()
+            if sig is not None:
+                self.proc.send_signal(sig)
+            elif self.proc.stdin:
+                self.proc.stdin.close()
         except OSError:
             pass
         try:

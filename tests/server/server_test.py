@@ -7,6 +7,7 @@ Each class starts one server for its cases; classes run one after another.
 import os
 import re
 import sys
+import threading
 import unittest
 
 from harness import (BARE_SERVER_ERROR, CLOSE, FILE_DATE, HTML_OK, NOT_FOUND, SERVER_ERROR, TEXT,
@@ -381,6 +382,74 @@ class WebSocketScripts(ServerCase):
         self.assertEqual(server_frame(CLOSE, b"\x03\xe8"), ws.frame())   # the status comes back
         self.assertTrue(ws.closed())
         self.assertIsNotNone(self.server.wait_output("out", rb"on_ws_close\n"))
+
+
+class Broadcast(ServerCase):
+    FILES = {
+        "chat.vbs": 'Client.Broadcast "joined"\nSub on_data(msg)\n    n = Client.Broadcast(msg)\n'
+                    '    Client.Send "reached " & n\nEnd Sub\n',
+        "relay.vbs": "Sub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n",
+        "echo.vbs": "Sub on_data(msg)\n    Client.Send msg\nEnd Sub\n",
+    }
+
+    def frames(self, ws, *texts):
+        for text in texts:
+            self.assertEqual(server_frame(TEXT, text), ws.frame())
+
+    def test_every_open_connection_of_the_script_and_no_other(self):
+        a = WebSocket("/chat.vbs")
+        self.frames(a, "joined")                 # its own main program reaches it too
+        b = WebSocket("/chat.vbs")
+        self.frames(a, "joined")
+        self.frames(b, "joined")
+        c = WebSocket("/chat.vbs?room=2")        # the same script
+        self.frames(a, "joined")
+        self.frames(b, "joined")
+        self.frames(c, "joined")
+        other = WebSocket("/echo.vbs")
+        gone = WebSocket("/chat.vbs")
+        for ws in (a, b, c, gone):
+            self.frames(ws, "joined")
+        try:
+            a.send("hi ✓")
+            self.frames(a, "hi ✓", "reached 4")
+            self.frames(b, "hi ✓")
+            self.frames(c, "hi ✓")
+            other.send("ping")
+            self.frames(other, "ping")           # nothing of the chat came first
+            b.finish()                           # closed: its unit is gone
+            gone.close()                         # reset: skipped whether or not it is seen yet
+            c.send("again")
+            self.frames(c, "again", "reached 2")
+            self.frames(a, "again")
+        finally:
+            for ws in (a, c, other):
+                ws.finish()
+
+    def test_broadcasts_from_many_threads_arrive_whole_and_in_order(self):
+        senders, count = 6, 40
+        clients = [WebSocket("/relay.vbs") for _ in range(senders)]
+        try:
+            def send_all(i):
+                for k in range(count):
+                    clients[i].send("%d:%d:" % (i, k) + "x" * (k * 37 % 300))
+            threads = [threading.Thread(target=send_all, args=(i,)) for i in range(senders)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            for ws in clients:
+                seen = [[] for _ in range(senders)]
+                for _ in range(senders * count):
+                    f = ws.frame()
+                    self.assertEqual(0x81, f[0])
+                    i, k, pad = f[2 if f[1] < 126 else 4:].decode().split(":")
+                    self.assertEqual("x" * (int(k) * 37 % 300), pad)
+                    seen[int(i)].append(int(k))
+                self.assertEqual([list(range(count))] * senders, seen)
+        finally:
+            for ws in clients:
+                ws.finish()
 
 
 # A host program that loads the module but offers no library factory: the
