@@ -66,7 +66,7 @@ test: build
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_BUILD ?= build-fuzz
-FUZZ_NAMES := compile run http_head ws_frame json dates page
+FUZZ_NAMES := compile run http_head ws_frame json dates page request_data target
 fuzz-build:
 	@echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
 	  | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null \
@@ -105,6 +105,7 @@ bench: build
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p >/dev/null || echo "could not install $$p"; }; done; fi
 	python3 bench/run.py --wisp $(BUILD)/bin/wisp
 	python3 bench/server.py --wisp $(BUILD)/bin/wisp
+	python3 bench/data.py --wisp $(BUILD)/bin/wisp
 
 clean:
 	rm -rf build build-address build-thread build-fuzz
