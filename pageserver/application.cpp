@@ -121,6 +121,9 @@ HRESULT Contents::value(const dispatch::Call& c) {
     if (c.flags == DISPATCH_PROPERTYPUT) {
         VARIANT* value = c.arg(2);
         if (!value) return DISP_E_BADPARAMCOUNT;
+        // A value of the request (Request.Form("name")) is kept as its text.
+        _variant_t text;
+        if (request_value_text(*value, text)) value = &text;
         if (holds_object(*value)) return refuse(c.error, HR_TYPEMISMATCH, 13, L"Type mismatch");
         // Copies are made outside the lock; only the map is touched inside.
         _variant_t k(*key), v(*value);
@@ -146,6 +149,8 @@ const dispatch::Table<Application>& Application::members() {
     static const dispatch::Table<Application> table = {
         dispatch::notice("ARBOR", __LINE__), DISP_E_MEMBERNOTFOUND, L"Arbor",
         {{L"Contents", DISPID_CONTENTS, &Application::contents, {}},
+         {L"Lock", DISPID_LOCK, &Application::lock, {}},
+         {L"Unlock", DISPID_UNLOCK, &Application::unlock, {}},
          {nullptr, DISPID_VALUE, &Application::value, {}}}};
     return table;
 }
@@ -153,6 +158,43 @@ const dispatch::Table<Application>& Application::members() {
 HRESULT Application::value(const dispatch::Call& c) {
     return m_pCtnts->Invoke(DISPID_VALUE, IID_NULL, 0, c.flags, c.params, c.result, c.error,
                             nullptr);
+}
+
+// ---- Application.Lock and Unlock -----------------------------------------------
+
+namespace {
+
+// Held by one thread from its Lock to its last Unlock; Lock again on the
+// same thread only counts.
+std::timed_mutex g_page_lock;
+thread_local int t_lock_depth = 0;
+
+}  // namespace
+
+HRESULT Application::lock(const dispatch::Call& c) {
+    if (t_lock_depth > 0) {
+        ++t_lock_depth;
+        return S_OK;
+    }
+    // Waits in slices, so that a page past its time limit, or a stopping
+    // server, does not wait for another page's lock.
+    while (!g_page_lock.try_lock_for(std::chrono::milliseconds(50))) {
+        if (g_stopping || (t_page && t_page->limit->reached()))
+            return refuse(c.error, E_FAIL, STOP_TIMEOUT, L"Timeout");
+    }
+    t_lock_depth = 1;
+    return S_OK;
+}
+
+HRESULT Application::unlock(const dispatch::Call&) {
+    if (t_lock_depth > 0 && --t_lock_depth == 0) g_page_lock.unlock();
+    return S_OK;
+}
+
+void application_release() {
+    if (t_lock_depth == 0) return;
+    t_lock_depth = 0;
+    g_page_lock.unlock();
 }
 
 HRESULT Application::contents(const dispatch::Call& c) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plinth.h"
+#include "request_data.h"
 #include "transport.h"
 #include "vellum.h"
 
@@ -107,22 +108,67 @@ extern "C" void on_stop();
 // brings them to 0).
 using SharedCount = std::atomic<ULONG>;
 
-// Server, Session and Request have no members yet: every name prints the
-// notice and fails.
+// The helpers every page shares (server_objects.cpp): HTMLEncode,
+// URLEncode, MapPath (only inside the site folder), ScriptTimeout (the
+// running page's time limit) and CreateObject. It is one object for every
+// thread; what it knows of the page calling it comes from t_page.
 class Server : public dispatch::Members<Server, SharedCount> {
 public:
+    enum : DISPID {
+        DISPID_HTMLENCODE = 1,
+        DISPID_URLENCODE,
+        DISPID_MAPPATH,
+        DISPID_SCRIPTTIMEOUT,
+        DISPID_CREATEOBJECT,
+    };
     static const dispatch::Table<Server>& members();
+    HRESULT html_encode(const dispatch::Call& c);
+    HRESULT url_encode(const dispatch::Call& c);
+    HRESULT map_path(const dispatch::Call& c);
+    HRESULT script_timeout(const dispatch::Call& c);
+    HRESULT create_object(const dispatch::Call& c);
 };
 
-class Session : public dispatch::Members<Session> {
-public:
-    static const dispatch::Table<Session>& members();
-};
-
+// What a script page asked of its request (request.cpp): QueryString, Form,
+// Cookies, ServerVariables (each a collection of names, each name's values
+// an object whose default value joins them with ", "), TotalBytes, and
+// Request(name) looking through the four in that order.
 class Request : public dispatch::Members<Request> {
 public:
+    enum : DISPID {
+        DISPID_QUERYSTRING = 1,
+        DISPID_FORM,
+        DISPID_COOKIES,
+        DISPID_SERVERVARIABLES,
+        DISPID_TOTALBYTES,
+    };
+    explicit Request(request_data::Data data) : m_data(std::move(data)) {}
     static const dispatch::Table<Request>& members();
+    HRESULT query_string(const dispatch::Call& c);
+    HRESULT form(const dispatch::Call& c);
+    HRESULT cookies(const dispatch::Call& c);
+    HRESULT server_variables(const dispatch::Call& c);
+    HRESULT total_bytes(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);  // Request(name)
+
+    const request_data::Data m_data;
 };
+
+// The text of a request value object (what Request.Form(name) gives), so
+// that Session(k) = Request.Form(k) keeps the text; false for any other
+// value.
+bool request_value_text(const VARIANT& v, _variant_t& text);
+
+// Reads the body a request announces with Content-Length (request_body.cpp)
+// into body: 0 when read (or none), else the status to answer: 413 for more
+// than request_data::kBodyMax, 411 for a body without a length, 400 for a
+// length that is no number or a body that does not come whole in time.
+int read_request_body(int sock, const context* ctx, std::string& body);
+// The status line and an empty body with its length, for those statuses.
+void send_status(int sock, int status);
+// Reads the request of a script page at path (its body too) into data:
+// 0, or the status to answer (see read_request_body).
+int load_request(int sock, const context* ctx, const char* path, request_data::Data& data);
 
 // Orders keys kind first (empty, null, booleans, numbers, dates, strings,
 // anything else), then by value within a kind, so that a number key and a
@@ -148,28 +194,123 @@ public:
 
 class Application : public dispatch::Members<Application, SharedCount> {
 public:
-    enum : DISPID { DISPID_CONTENTS = 1 };
+    enum : DISPID { DISPID_CONTENTS = 1, DISPID_LOCK, DISPID_UNLOCK };
     Application();
     ~Application() override;
     static const dispatch::Table<Application>& members();
     HRESULT contents(const dispatch::Call& c);
+    HRESULT lock(const dispatch::Call& c);
+    HRESULT unlock(const dispatch::Call& c);
     HRESULT value(const dispatch::Call& c);  // Application(k) is Contents(k)
 
     Contents* m_pCtnts;
 };
 
-// Collects a script page's output; WriteBlock(n) appends literal block n.
+// Application.Lock and Application.Unlock (application.cpp): one lock for
+// every page and WebSocket script, held by a thread. A script that ends
+// while holding it lets it go (application_release, called after every
+// run and call of a script).
+void application_release();
+
+// One visitor's session (session.cpp): its values (plain values, as in
+// Application), its idle limit, and the time of its last use.
+struct SessionEntry;
+
+// The Session object of one page: it finds the visitor's session from the
+// session cookie, or makes a new one (and the cookie) when the page first
+// uses it. Session(key), Session.Contents, SessionID, Timeout, Abandon.
+class Session : public dispatch::Members<Session> {
+public:
+    enum : DISPID {
+        DISPID_CONTENTS = 1,
+        DISPID_SESSIONID,
+        DISPID_TIMEOUT,
+        DISPID_ABANDON,
+    };
+    explicit Session(std::string cookie_id = std::string()) : m_cookie_id(std::move(cookie_id)) {}
+    ~Session() override;
+    static const dispatch::Table<Session>& members();
+    HRESULT contents(const dispatch::Call& c);
+    HRESULT session_id(const dispatch::Call& c);
+    HRESULT timeout(const dispatch::Call& c);
+    HRESULT abandon(const dispatch::Call& c);
+    HRESULT value(const dispatch::Call& c);  // Session(k) is Contents(k)
+
+    // The Set-Cookie header line the reply needs ("" when none): a new
+    // session's cookie.
+    std::string cookie_header() const;
+    // Ends the page's use: an abandoned session is dropped now.
+    void finish();
+
+    // The name of the session cookie.
+    static const char kCookie[];
+
+private:
+    SessionEntry* entry();  // found or made on first use; null when none can be made
+
+    std::string m_cookie_id;  // the id the request's cookie named
+    std::shared_ptr<SessionEntry> m_entry;
+    bool m_new = false;
+    bool m_abandoned = false;
+};
+
+// Collects a script page's output and the head of its reply (response.cpp):
+// Write, WriteBlock (the page's literal block n), ContentType, Charset,
+// Status, AddHeader, Cookies, Redirect, End, Clear.
 class Response : public dispatch::Members<Response> {
 public:
-    enum : DISPID { DISPID_WRITEBLOCK = 1, DISPID_WRITE = 2 };
+    enum : DISPID {
+        DISPID_WRITEBLOCK = 1,
+        DISPID_WRITE = 2,
+        DISPID_CONTENTTYPE,
+        DISPID_CHARSET,
+        DISPID_STATUS,
+        DISPID_ADDHEADER,
+        DISPID_COOKIES,
+        DISPID_REDIRECT,
+        DISPID_END,
+        DISPID_CLEAR,
+    };
     explicit Response(const std::vector<std::wstring>& blocks) : soto(blocks) {}
+    ~Response() override;
     static const dispatch::Table<Response>& members();
     HRESULT write_block(const dispatch::Call& c);
     HRESULT write(const dispatch::Call& c);
+    HRESULT content_type(const dispatch::Call& c);
+    HRESULT charset(const dispatch::Call& c);
+    HRESULT status(const dispatch::Call& c);
+    HRESULT add_header(const dispatch::Call& c);
+    HRESULT cookies(const dispatch::Call& c);
+    HRESULT redirect(const dispatch::Call& c);
+    HRESULT end(const dispatch::Call& c);
+    HRESULT clear(const dispatch::Call& c);
+
+    // The whole reply: status line, head (with the length of the body and
+    // extra, a header line the page server adds, such as a session cookie)
+    // and, unless head_only, the body.
+    std::string reply(bool head_only, const std::string& extra) const;
 
     std::wstring resbuf;
     const std::vector<std::wstring>& soto;
+    std::string m_status = "200 OK";
+    std::string m_type = "text/html";
+    std::string m_charset;
+    std::vector<std::string> m_headers;   // "name: value" lines
+    std::vector<IDispatch*> m_cookies;    // the page's cookie objects, one reference each
+    bool m_redirected = false;
 };
+
+// The script page running on this thread, set by on_http_request_arb for
+// the length of its run: what the shared Server object needs to know of the
+// page that calls it. Null outside a script page.
+struct PageRun {
+    IDispatch* library;  // the page's library object (CreateObject)
+    std::string folder;  // the page's folder from the site root, "/shop/"
+    RunLimit* limit;
+    RunLimit::clock::time_point started;
+    int seconds;  // Server.ScriptTimeout
+};
+extern thread_local PageRun* t_page;
 
 // One open WebSocket connection as other connections reach it (peers.cpp).
 // It holds its own duplicate of the connection's socket, so the descriptor

@@ -4,6 +4,7 @@
 // wrap text in HTML. The run is limited to 10,000 words and any one value
 // to 16 MB; a page that runs out is still sent, with "[!Script Timeout]"
 // or "[!Out of memory]" after its output.
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -94,11 +95,15 @@ int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path) {
         send_page_failure(sock, ctx, outcome, path);
         return 0;
     }
-    std::string body = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xEF\xBB\xBF";
+    std::string body = "\xEF\xBB\xBF";
     body += utf8(L"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
                  L"</head>\r\n<body>\r\n<pre>");
     body += utf8(page.resbuf);
     body += "</pre>\r\n</body>\r\n</html>";
-    send_all(sock, body.data(), body.size());
+    std::string reply = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\ncontent-length: " +
+                        std::to_string(body.size()) + "\r\n\r\n";
+    // HEAD asks for the head alone.
+    if (!ctx || !ctx->hdr.m_pMethod || strcmp(ctx->hdr.m_pMethod, "HEAD") != 0) reply += body;
+    send_all(sock, reply.data(), reply.size());
     return 0;
 }

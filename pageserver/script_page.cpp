@@ -3,6 +3,7 @@
 // runs in a fresh engine with the five page objects, and its collected
 // output goes out as one reply after the run, or a 500 when it failed.
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "arbor.h"
@@ -48,11 +49,31 @@ std::wstring translate_page(const std::vector<std::wstring>& soto,
     return script;
 }
 
+namespace {
+
+// The folder of the page at path, from the site root ("/shop/"): where
+// Server.MapPath starts a relative path.
+std::string page_folder(const char* path) {
+    const std::string& root = g_site_root;
+    size_t skip = root.size() + (root.empty() || root.back() != '/' ? 1 : 0);
+    std::string rest = strlen(path) > skip ? path + skip : "";
+    size_t slash = rest.rfind('/');
+    return "/" + (slash == std::string::npos ? std::string() : rest.substr(0, slash + 1));
+}
+
+}  // namespace
+
 int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
     std::wstring text = read_text(f);
     std::vector<std::wstring> soto, naka;
     split_page(text, soto, naka);
     std::wstring script = translate_page(soto, naka);
+
+    request_data::Data data;
+    if (int status = load_request(sock, ctx, path, data)) {
+        send_status(sock, status);
+        return 0;
+    }
 
     // Without the host's library a page cannot run: it fails like a page
     // whose script failed.
@@ -61,12 +82,13 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
         FAILED(CFVBScript->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&library))) ||
         !library) {
         console_printf(stderr, L"!no script library\n");
-        send_text(sock, "HTTP/1.0 500 Error\r\n\r\n");
+        send_text(sock, "HTTP/1.0 500 Error\r\ncontent-length: 0\r\n\r\n");
         return 0;
     }
 
-    Session session;
-    Request request;
+    const request_data::Pairs::Entry* cookie = data.cookies.find(request_data::decode_utf8(Session::kCookie));
+    Session session(cookie ? utf8(cookie->values.front()) : std::string());
+    Request request(std::move(data));
     Response response(soto);
     Outcome outcome;
     bool ok;
@@ -81,21 +103,28 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
         RunLimit limit = page_limit();
         RunOptions options;
         options.limit = &limit;
+        PageRun run{library, page_folder(path), &limit, RunLimit::clock::now(), g_script_seconds.load()};
+        t_page = &run;
         {
             HostedScript engine(script.c_str(), library, &ext, options);
             outcome = engine.run();
-            ok = !outcome.failed();
+            // Response.End and Response.Redirect end the page where it is.
+            ok = !outcome.failed() || outcome.hr == E_QUIT;
             if (!ok) report_script_failure(outcome, path);
         }
+        t_page = nullptr;
+        // A page that ends holding Application.Lock lets it go.
+        application_release();
         library->Release();
     }
+    session.finish();
 
     if (!ok) {
         send_page_failure(sock, ctx, outcome, path);
         return 0;
     }
-    std::string body = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xEF\xBB\xBF";
-    body += utf8(response.resbuf);
-    send_all(sock, body.data(), body.size());
+    const char* method = ctx->hdr.m_pMethod ? ctx->hdr.m_pMethod : "";
+    std::string reply = response.reply(strcmp(method, "HEAD") == 0, session.cookie_header());
+    send_all(sock, reply.data(), reply.size());
     return 0;
 }

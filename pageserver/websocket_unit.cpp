@@ -55,7 +55,7 @@ public:
     }
 };
 
-const char k_not_found[] = "HTTP/1.0 404 Not Found\r\n\r\n";
+const char k_not_found[] = "HTTP/1.0 404 Not Found\r\ncontent-length: 0\r\n\r\n";
 
 }  // namespace
 

@@ -30,7 +30,8 @@ void accept_value(const char* key, char out[29])
 const uint8_t k_client_key[16] = {'a', 'r', 'b', 'o', 'r', ' ', 'c', 'l',
                                   'i', 'e', 'n', 't', ' ', 'k', 'e', 'y'};
 
-const char k_bad_version[] = "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\n\r\n";
+const char k_bad_version[] =
+    "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\ncontent-length: 0\r\n\r\n";
 
 // A header value that is `word` ignoring ASCII case; spaces and tabs may
 // follow (the parser already dropped those before it).
@@ -65,7 +66,7 @@ bool valid_key(const char* key)
 
 namespace transport {
 
-const char bad_request[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+const char bad_request[] = "HTTP/1.0 400 Bad Request\r\ncontent-length: 0\r\n\r\n";
 
 const char* upgrade_refusal(const http* h)
 {

@@ -236,7 +236,7 @@ class Limits(FaultCase):
         return head + b"X: " + b"p" * pad + b"\r\n\r\n"
 
     def test_heads_at_and_past_the_limits(self):
-        bad = b"HTTP/1.0 400 Bad Request\r\n\r\n"
+        bad = b"HTTP/1.0 400 Bad Request\r\ncontent-length: 0\r\n\r\n"
         self.assertEqual(served(b"hello\n"), exchange(self.head_of(HEAD_MAX)))
         # One byte more still parses: the LF that ends the head is never
         # looked at, so it may fall past the buffer. Two bytes more fail.

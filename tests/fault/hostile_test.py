@@ -24,7 +24,7 @@ from harness import (NOT_FOUND, SERVER_ERROR, TEXT, Server, WebSocket,  # noqa: 
                      served)
 
 HEAD_SECONDS, SEND_SECONDS, SCRIPT_SECONDS = 2, 3, 3
-BAD_REQUEST = b"HTTP/1.0 400 Bad Request\r\n\r\n"
+BAD_REQUEST = b"HTTP/1.0 400 Bad Request\r\ncontent-length: 0\r\n\r\n"
 BIG = bytes(range(256)) * (32 * 1024)  # 8 MB: more than the socket buffers hold
 DEEP_JSON = '{"k": ' + "[" * 20000 + "]" * 20000 + "}"
 

@@ -30,11 +30,11 @@ BIN = os.environ.get("WISP_BIN", os.path.join(os.path.dirname(__file__), "..", "
 FILE_TIME = 1000000000
 FILE_DATE = "Sun, 09 Sep 2001 01:46:40 GMT"
 TEXT_TYPE = "text/plain; charset=utf-8"
-NOT_FOUND = b"HTTP/1.0 404 Not Found\r\n\r\n"
+NOT_FOUND = b"HTTP/1.0 404 Not Found\r\ncontent-length: 0\r\n\r\n"
 FAILED_PAGE = (b'<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Page failed</title></head>\n'
                b'<body><h1>Page failed</h1>\n<p>The server could not make this page.</p>\n%s'
                b'</body></html>\n')
-BARE_SERVER_ERROR = b"HTTP/1.0 500 Error\r\n\r\n"
+BARE_SERVER_ERROR = b"HTTP/1.0 500 Error\r\ncontent-length: 0\r\n\r\n"
 
 
 def failed(detail=b""):
@@ -46,7 +46,7 @@ def failed(detail=b""):
 
 
 SERVER_ERROR = failed()
-HTML_OK = b"HTTP/1.0 200 OK\r\ncontent-type: text/html\r\n\r\n\xef\xbb\xbf"
+BOM = b"\xef\xbb\xbf"
 PIP_HEAD = (b"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
             b"</head>\r\n<body>\r\n<pre>")
 PIP_TAIL = b"</pre>\r\n</body>\r\n</html>"
@@ -69,12 +69,19 @@ def served(body, content_type=TEXT_TYPE, length=None):
     return head.encode() + body
 
 
+def html_ok(body, head=b""):
+    """A page's reply: its head (head: further lines after the length) and
+    body as sent."""
+    return (b"HTTP/1.0 200 OK\r\ncontent-type: text/html\r\ncontent-length: %d\r\n"
+            % len(body)) + head + b"\r\n" + body
+
+
 def page(body):
-    return HTML_OK + enc(body)
+    return html_ok(BOM + enc(body))
 
 
 def pip(body):
-    return HTML_OK + PIP_HEAD + enc(body) + PIP_TAIL
+    return html_ok(BOM + PIP_HEAD + enc(body) + PIP_TAIL)
 
 
 def reset_close(s):

@@ -10,7 +10,7 @@ import sys
 import threading
 import unittest
 
-from harness import (BARE_SERVER_ERROR, CLOSE, FILE_DATE, HTML_OK, NOT_FOUND, SERVER_ERROR, TEXT,
+from harness import (BARE_SERVER_ERROR, CLOSE, FILE_DATE, NOT_FOUND, SERVER_ERROR, TEXT,
                      Server, ServerCase, WebSocket, exchange, get, page, pip, served, server_frame)
 
 BLOB = bytes((i * 7 + 3) % 256 for i in range(2500))
@@ -225,7 +225,9 @@ class ScriptPages(ServerCase):
 
     def test_write_of_null(self):
         got = get("/null.arb")
-        self.assertRegex(got, re.escape(page("a")) + rb"VARIANT:0x1\[0x[0-9a-f]+\]b$")
+        body = re.search(rb"\r\n\r\n\xef\xbb\xbf(a(VARIANT:0x1\[0x[0-9a-f]+\])b)$", got)
+        self.assertIsNotNone(body, got)
+        self.assertEqual(page(body.group(1)), got)
 
 
 class PageObjects(ServerCase):
@@ -252,10 +254,10 @@ class PageObjects(ServerCase):
         "obj_key.arb": "<% Application(Response) = 1 %>x",
         "obj_read.arb": '<%= TypeName(Application("o")) %>',
         "array.arb": '<% Application("a") = Array(1, "b") %><%= Application("a")(1) %>',
-        "members.arb": '<% x = Request.QueryString("a") %>x',
-        "session.arb": "<% x = Session.SessionID %>x",
-        "server.arb": '<% x = Server.MapPath("/") %>x',
-        "lock.arb": "<% Application.Lock %>x",
+        "members.arb": '<% x = Request.BinaryRead(1) %>x',
+        "session.arb": "<% x = Session.LCID %>x",
+        "server.arb": '<% x = Server.Transfer("/") %>x',
+        "lock.arb": "<% Application.StaticObjects %>x",
     }
 
     def test_values_live_across_requests(self):
@@ -282,7 +284,7 @@ class PageObjects(ServerCase):
         self.assertReplies([(t, SERVER_ERROR) for t in [
             "/members.arb", "/session.arb", "/server.arb", "/lock.arb"]])
         self.assertIsNotNone(self.server.wait_output(
-            "out", rb"###GetIDsOfNames: Implement here 'ARBOR' line \d+\. \(QueryString\)\n"))
+            "out", rb"###GetIDsOfNames: Implement here 'ARBOR' line \d+\. \(BinaryRead\)\n"))
 
 
 class PrintPages(ServerCase):

@@ -76,9 +76,9 @@ next_t drive(sockpair& sp, context* ctx, ccs_handler state, next_t waiting,
     return next_of(state);
 }
 
-const std::string k_bad = "HTTP/1.0 400 Bad Request\r\n\r\n";
+const std::string k_bad = "HTTP/1.0 400 Bad Request\r\ncontent-length: 0\r\n\r\n";
 const std::string k_bad_version =
-    "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\ncontent-length: 0\r\n\r\n";
 // The reply to the key dGhlIHNhbXBsZSBub25jZQ==.
 const std::string k_ok101 =
     "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
