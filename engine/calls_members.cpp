@@ -38,35 +38,17 @@ bool CProcessor::invoke(VARIANT* p, WORD flags) {
 
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {args, put ? &named : nullptr, static_cast<UINT>(n), put ? 1u : 0u};
-    // The callee reports its failure into the record. An error handled
-    // earlier must not pass for the callee's own, so the record is emptied
-    // for the call and given back when the call succeeds. The Err object
-    // itself is the record and sees it as it is.
+    // The callee reports its failure into the record, set aside for the
+    // call. The Err object itself is the record and sees it as it is.
     Error* err = m_err;
     const bool own = target == static_cast<IDispatch*>(err);
-    WORD kept_code = err->wCode;
-    BSTR kept_source = err->bstrSource, kept_text = err->bstrDescription;
-    if (!own) {
-        err->wCode = 0;
-        err->bstrSource = nullptr;
-        err->bstrDescription = nullptr;
-    }
+    Error::Kept kept = {};
+    if (!own) kept = err->set_aside();
     _variant_t result;
     HRESULT hr = target->Invoke(member, IID_NULL, 0, flags, &params, &result, static_cast<EXCEPINFO*>(err),
                                 &err->m_an);
     for (size_t i = 0; i < n; i++) VariantClear(&args[i]);
-    if (!own) {
-        if (SUCCEEDED(hr)) {
-            SysFreeString(err->bstrSource);
-            SysFreeString(err->bstrDescription);
-            err->wCode = kept_code;
-            err->bstrSource = kept_source;
-            err->bstrDescription = kept_text;
-        } else {
-            SysFreeString(kept_source);
-            SysFreeString(kept_text);
-        }
-    }
+    if (!own) err->give_back(kept, SUCCEEDED(hr));
     // A callee that ran out of memory (a library function refusing a result
     // past the block cap) ends the run as the engine's own allocations do;
     // modules report it by status, never by an exception across modules.

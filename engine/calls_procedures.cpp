@@ -5,6 +5,9 @@
 // the procedure refers to it), the caller's program (VTX_POFORRETURN), the
 // caller's m_pc (VTX_PCFORRETURN) and the ground marker of the procedure's
 // statements. m_scope, m_autodim, m_with and m_onerr get one entry each.
+#include <pthread.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -12,10 +15,46 @@
 
 namespace {
 
-// Nested runs on this thread, and their limit (each takes a few kilobytes
-// of C++ stack; page server workers run scripts too, hence per thread).
+// Runs on other objects' processors (their methods, Class_Initialize,
+// Class_Terminate, closures) nest on the thread's own stack, which no
+// processor's fixed stacks bound; page server workers run scripts too, so
+// the bound is the stack of the thread running the call. A run starts only
+// while k_stack_kept bytes of it are left, room for the run itself and for
+// the library calls it makes (a JSON text nesting 1,000 levels, a regular
+// expression). However big the stack, k_max_nested_runs runs nest at most
+// (each object in such a chain holds its stacks, some 20 kB of memory
+// touched), and that many where the thread's stack cannot be told.
+const size_t k_stack_kept = 512 * 1024;
+// A stack without a bound (ulimit -s unlimited) counts as this big.
+const size_t k_stack_most = 64 * 1024 * 1024;
+const size_t k_max_nested_runs = 4096;
 thread_local size_t t_nested_runs = 0;
-const size_t k_max_nested_runs = 256;
+
+// The lowest address a run may start at on this thread; null when unknown.
+const char* stack_floor() {
+    thread_local const char* floor = [] () -> const char* {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+        void* low = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attr, &low, &size) == 0 && size > 0;
+        pthread_attr_destroy(&attr);
+        if (!known) return nullptr;
+        // A small stack keeps half of itself.
+        const char* top = static_cast<const char*>(low) + size;
+        size = std::min(size, k_stack_most);
+        return top - size + std::min(k_stack_kept, size / 2);
+    }();
+    return floor;
+}
+
+// Another run nested on this thread would leave too little of its stack.
+bool stack_too_deep() {
+    if (t_nested_runs >= k_max_nested_runs) return true;
+    const char* floor = stack_floor();
+    char here;
+    return floor && &here < floor;
+}
 
 void make_ref(_variant_t& slot, VARIANT* target) {
     VariantClear(&slot);
@@ -33,6 +72,7 @@ bool CProcessor::op_call(VARIANT* p) {
     CProgram* proc = static_cast<CProgram*>(p[-1].byref);
     size_t n = static_cast<size_t>(top() - p);
     if (n > proc->m_params.size()) return raise(&CProcessor::clock_throw_toomanyarg);
+    if (!room_for_call()) return raise(&CProcessor::clock_throw_outofstack);
 
     m_scope.push_back(proc->m_dim_defs);
     m_autodim.emplace_back();
@@ -108,6 +148,15 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
     const size_t pc0 = m_pc;
     const mode_t mode0 = m_mode;
     HRESULT hr;
+    if (stack_too_deep() || m_scope.size() >= m_frames_cap || m_s.size() + kCallValues > m_values_cap) {
+        // Failed before it began: the error is the caller's, at its call.
+        Error& e = *m_err;
+        e.Clear();
+        e.set_number(28);
+        e.bstrSource = SysAllocString(L"Vellum");
+        e.bstrDescription = SysAllocString(L"Out of stack space");
+        return E_FAIL;
+    }
     try {
         grow_stacks();  // an object's first run
         m_scope.push_back(prog.m_dim_defs);
@@ -133,12 +182,9 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
         m_pp = &prog;
         m_pc = 0;
         m_mode = &CProcessor::clock_;
-        // Runs on other objects' processors (their methods, Class_Initialize,
-        // Class_Terminate) nest on the C++ stack, which no processor's own
-        // fixed stacks bound. Regression: a Class_Initialize creating an
-        // instance of its own class overflowed the C++ stack (the process
-        // died); past this depth the call fails instead.
-        if (t_nested_runs >= k_max_nested_runs) throw std::length_error("runs nested too deep");
+        // Regression: a Class_Initialize creating an instance of its own
+        // class overflowed the C++ stack (the process died); past the
+        // stack's room the call fails instead (stack_too_deep).
         struct depth_t {
             depth_t() { ++t_nested_runs; }
             ~depth_t() { --t_nested_runs; }

@@ -42,8 +42,11 @@ struct Outcome {
 // first and lets the script go after.
 class HostedScript {
 public:
-    // Nesting depth of the script's stacks (calls, blocks), the same for every host.
-    static const size_t kStackDepth = 256;
+    // Call frames of the script's stacks, the program's own included: the
+    // same for every host. Each costs about 370 bytes of address space in
+    // every processor that has run code (pages are touched only as deep as
+    // calls go); an object that never ran code keeps one frame.
+    static const size_t kStackDepth = 1024;
 
     HostedScript(const wchar_t* source, IDispatch* env, CExtension* ext,
                  const RunOptions& options = RunOptions());

@@ -12,6 +12,41 @@ public:
     ~Error() override;
     void Clear();
 
+    // The error's number. An exception record holds only 16 bits in wCode,
+    // which is what host objects and library functions write; a script's
+    // Err.Raise and an error coming back from another script object keep
+    // the whole number as given (vbObjectError + 1 stays itself) in
+    // m_number, which wins when it is set.
+    long long m_number = 0;
+    long long number() const { return m_number ? m_number : wCode; }
+    void set_number(long long n) {
+        m_number = n;
+        wCode = 0;
+    }
+    // The line the error happened on, from 1, when it happened in another
+    // script object's code (a method, a property, Class_Initialize, a
+    // closure); 0 when it is the line of the word that failed here.
+    DWORD m_line = 0;
+    // The record e is, when e is an Error's; null for any other record.
+    static Error* of(EXCEPINFO* e);
+    // A call into another object or script code reports its failure into
+    // this record. An error handled earlier must not pass for the callee's
+    // own, so the record is emptied for the call (set_aside) and, when the
+    // call succeeds, given back as it was (give_back); a failed call keeps
+    // what the callee wrote.
+    struct Kept {
+        WORD code;
+        long long number;
+        DWORD line;
+        BSTR source, description;
+    };
+    Kept set_aside();
+    void give_back(Kept& kept, bool succeeded);
+    // The run's result code an unhandled error with this number ends with:
+    // the number itself when its 32 bits read as a failure code
+    // (vbObjectError + n, or a negative number), else E_FAIL.
+    HRESULT result_code() const;
+
     // The Err object's members: Number, Source, Description, Clear, Raise.
     static const dispatch::Table<Error>& members();
     HRESULT number(const dispatch::Call& c);
@@ -25,6 +60,11 @@ private:
 };
 
 typedef _com_ptr_t<_com_IIID<Error, &IID_NULL>> _err_ptr_t;
+
+// The numbers an error may have: the whole numbers that fit in 32 bits,
+// written signed (-1) or unsigned (vbObjectError + 1 = 2147745793).
+constexpr long long kErrorNumberMin = -2147483648LL;
+constexpr long long kErrorNumberMax = 4294967295LL;
 
 // A host object's answer that ends the whole run where it is (the command-line
 // host's WScript.Quit): no error handler of the script sees it, the record

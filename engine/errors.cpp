@@ -3,6 +3,14 @@
 #include <cwchar>
 #include "error.h"
 
+namespace {
+
+// pvReserved of every Error points here: a callee given an exception
+// record can tell the caller's Error from a bare record.
+char k_record_tag;
+
+}  // namespace
+
 Error::Error() : m_hr(E_FAIL), m_an(0) {
     wCode = 0;
     wReserved = 0;
@@ -10,7 +18,7 @@ Error::Error() : m_hr(E_FAIL), m_an(0) {
     bstrDescription = nullptr;
     bstrHelpFile = nullptr;
     dwHelpContext = 0;
-    pvReserved = nullptr;
+    pvReserved = &k_record_tag;
     pfnDeferredFillIn = nullptr;
     scode = 0;
 }
@@ -29,9 +37,42 @@ void Error::Clear() {
     SysFreeString(bstrHelpFile);
     bstrSource = bstrDescription = bstrHelpFile = nullptr;
     dwHelpContext = 0;
-    pvReserved = nullptr;
+    pvReserved = &k_record_tag;
     pfnDeferredFillIn = nullptr;
     scode = 0;
+    m_number = 0;
+    m_line = 0;
+}
+
+Error* Error::of(EXCEPINFO* e) { return e && e->pvReserved == &k_record_tag ? static_cast<Error*>(e) : nullptr; }
+
+Error::Kept Error::set_aside() {
+    Kept kept = {wCode, m_number, m_line, bstrSource, bstrDescription};
+    set_number(0);
+    m_line = 0;
+    bstrSource = bstrDescription = nullptr;
+    return kept;
+}
+
+void Error::give_back(Kept& kept, bool succeeded) {
+    if (!succeeded) {
+        SysFreeString(kept.source);
+        SysFreeString(kept.description);
+        return;
+    }
+    SysFreeString(bstrSource);
+    SysFreeString(bstrDescription);
+    wCode = kept.code;
+    m_number = kept.number;
+    m_line = kept.line;
+    bstrSource = kept.source;
+    bstrDescription = kept.description;
+}
+
+HRESULT Error::result_code() const {
+    const long long n = number();
+    if (n < 0 || n > 0x7FFFFFFFLL) return static_cast<HRESULT>(static_cast<uint32_t>(n));
+    return E_FAIL;
 }
 
 namespace {
@@ -40,12 +81,16 @@ enum { ID_NUMBER = 1, ID_SOURCE = 2, ID_DESCRIPTION = 3, ID_CLEAR = 10, ID_RAISE
 
 VARIANT* follow(VARIANT* v) { return v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : v; }
 
-// An error number keeps the low 16 bits of the value's integer form.
-bool read_number(VARIANT* v, WORD& out) {
+// An error number is the value's whole-number form, which must fit in 32
+// bits (signed or unsigned); the result is the failure of a value that has
+// no such form.
+HRESULT read_number(VARIANT* v, long long& out) {
     _variant_t n;
-    if (VariantChangeType(&n, follow(v), 0, VT_I8) < 0) return false;
-    out = static_cast<WORD>(n.llVal & 0xFFFF);
-    return true;
+    HRESULT hr = VariantChangeType(&n, follow(v), 0, VT_I8);
+    if (FAILED(hr)) return hr;
+    if (n.llVal < kErrorNumberMin || n.llVal > kErrorNumberMax) return DISP_E_OVERFLOW;
+    out = n.llVal;
+    return S_OK;
 }
 
 // Source and description take the text form of any value that has one.
@@ -93,11 +138,14 @@ VARIANT* put_value(const dispatch::Call& c) {
 HRESULT Error::number(const dispatch::Call& c) {
     if (c.put()) {
         VARIANT* value = put_value(c);
-        return value && read_number(value, wCode) ? S_OK : E_INVALIDARG;
+        long long n;
+        if (!value || FAILED(read_number(value, n))) return E_INVALIDARG;
+        set_number(n);
+        return S_OK;
     }
     if (c.result) {
         c.result->vt = VT_I8;
-        c.result->llVal = wCode;
+        c.result->llVal = number();
     }
     return S_OK;
 }
@@ -123,13 +171,25 @@ HRESULT Error::clear(const dispatch::Call&) {
 }
 
 // Raise fills the caller's exception record and fails like any failing
-// call; the processor passes this very record.
+// call; the processor passes its own record, which keeps the number whole
+// and takes the line of the Raise. Source and description not given keep
+// what the record holds. A number that is no whole number of 32 bits fails
+// as its conversion did (Type mismatch, Overflow).
 HRESULT Error::raise(const dispatch::Call& c) {
     static DISPPARAMS none = {nullptr, nullptr, 0, 0};
     const DISPPARAMS* dp = c.params ? c.params : &none;
-    if (c.error && given(dp, 0) && read_number(arg(dp, 0), c.error->wCode)) {
-        if (given(dp, 1)) read_text(arg(dp, 1), c.error->bstrSource);
-        if (given(dp, 2)) read_text(arg(dp, 2), c.error->bstrDescription);
+    if (!c.error || !given(dp, 0)) return E_FAIL;
+    long long n = 0;
+    HRESULT hr = read_number(arg(dp, 0), n);
+    if (FAILED(hr)) return hr;
+    if (n == 0) return E_INVALIDARG;  // no error to raise
+    if (Error* record = of(c.error)) {
+        record->set_number(n);
+        record->m_line = 0;
+    } else {
+        c.error->wCode = static_cast<WORD>(n & 0xFFFF);
     }
+    if (given(dp, 1)) read_text(arg(dp, 1), c.error->bstrSource);
+    if (given(dp, 2)) read_text(arg(dp, 2), c.error->bstrDescription);
     return E_FAIL;
 }

@@ -7,7 +7,8 @@ namespace {
 
 
 void set_record(Error& e, WORD code, const wchar_t* description) {
-    e.wCode = code;
+    e.set_number(code);
+    e.m_line = 0;
     SysFreeString(e.bstrSource);
     e.bstrSource = SysAllocString(L"Vellum");
     SysFreeString(e.bstrDescription);
@@ -41,9 +42,9 @@ bool CProcessor::clock_throw_object(word_t&) {
         set_record(e, 450, L"Bad param count");
     } else if (e.m_hr == CO_E_CLASSSTRING) {
         set_record(e, 429, L"Bad class name");
-    } else if (e.wCode == 0 && NameValueError(e)) {
+    } else if (e.number() == 0 && NameValueError(e)) {
         // A library function refused a value as an operator would.
-    } else if (e.wCode == 0) {
+    } else if (e.number() == 0) {
         // The callee wrote no error of its own: name it after the failure
         // code, so that a script under On Error Resume Next sees it.
         WORD code = static_cast<WORD>(e.m_hr & 0xFFFF);
@@ -51,7 +52,7 @@ bool CProcessor::clock_throw_object(word_t&) {
         if (e.m_hr == E_INVALIDARG) code = 5, text = L"Invalid argument";
         if (e.m_hr == DISP_E_MEMBERNOTFOUND) code = 438, text = L"No member";
         if (e.m_hr == E_NOTIMPL) code = 445, text = L"Not implemented";
-        e.wCode = code;
+        e.set_number(code);
         if (!e.bstrSource) e.bstrSource = SysAllocString(L"Vellum");
         if (!e.bstrDescription) e.bstrDescription = SysAllocString(text);
     }
@@ -71,6 +72,11 @@ bool CProcessor::clock_throw_undefined(word_t& w) {
 
 bool CProcessor::clock_throw_noobject(word_t&) {
     set_record(*m_err, 424, L"No object");
+    return (this->*m_onerr.back())();
+}
+
+bool CProcessor::clock_throw_outofstack(word_t&) {
+    set_record(*m_err, 28, L"Out of stack space");
     return (this->*m_onerr.back())();
 }
 

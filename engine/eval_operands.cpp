@@ -4,6 +4,9 @@
 #include "processor.h"
 
 void CProcessor::push_inst(int i) {
+    // Markers pending at this call depth stay within its share of the stack.
+    if (m_s.size() >= kStatementValues + kCallValues * (m_scope.size() - 1))
+        throw std::length_error("value stack full");
     VARIANT& marker = push_blank();
     marker.wReserved1 = VTX_INST;
     marker.byref = const_cast<inst_t*>(&s_insts[i]);
@@ -231,7 +234,34 @@ bool CProcessor::word_class(word_t& w) {
     return true;
 }
 
+// "Err" stands for the Err object where an object is wanted: before "."
+// or "?.", as the whole value of an assignment (Set e = Err), as the target
+// of With, and as a whole argument of a script procedure or a script
+// object's method, which may read its members. Anywhere else a value is wanted (WScript.Echo Err,
+// If Err Then, Err <> 0, "code " & Err), it is its default member, Number.
+bool CProcessor::err_as_object() {
+    const word_t& next = next_word();
+    if (is_word(next, &CProcessor::word_dot) || is_word(next, &CProcessor::word_quesdot)) return true;
+    const bool whole = is_word(next, &CProcessor::word_colon) || is_word(next, &CProcessor::word_comma) ||
+                       is_word(next, &CProcessor::word_parenR) || is_word(next, &CProcessor::word_exit);
+    if (!whole || m_s.empty()) return false;
+    const VARIANT& last = m_s.back();
+    if (is_inst(last, INST_op_copy)) return !is_word(next, &CProcessor::word_comma);
+    VARIANT* m = find_marker();
+    if (!m || kind_of(*m) != VTX_INST) return false;
+    if (is_inst(*m, INST_op_call) || is_inst(*m, INST_stmt_with)) return true;
+    if (!is_inst(*m, INST_op_invoke) || stack_index(m) < 2) return false;
+    VARIANT* target = follow(m - 2);
+    return target->vt == VT_DISPATCH && dynamic_cast<CProcessor*>(target->pdispVal) != nullptr;
+}
+
 bool CProcessor::word_err(word_t&) {
-    m_s.emplace_back(static_cast<IDispatch*>(static_cast<Error*>(m_err)));
+    if (err_as_object()) {
+        m_s.emplace_back(static_cast<IDispatch*>(static_cast<Error*>(m_err)));
+        return true;
+    }
+    VARIANT& number = push_blank();
+    number.vt = VT_I8;
+    number.llVal = m_err->number();
     return true;
 }

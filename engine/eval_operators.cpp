@@ -10,7 +10,8 @@
 namespace {
 
 // An instruction whose right operand never came (a statement cut short,
-// "x = 1 +") has nothing to work on; the run stops with "Runtime error".
+// "x = 1 +") has nothing to work on; the run stops with "Expected
+// expression" (a runtime_error is thrown for nothing else).
 VARIANT* right_of(CProcessor& p, VARIANT* marker) {
     if (marker + 1 > p.top()) throw std::runtime_error("missing operand");
     return CProcessor::follow(marker + 1);

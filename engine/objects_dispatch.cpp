@@ -184,8 +184,16 @@ HRESULT CProcessor::run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* r
     } else if (SUCCEEDED(hr)) {
         hr = E_INVALIDARG;
     } else if (excep && excep != static_cast<EXCEPINFO*>(static_cast<Error*>(m_err))) {
+        // The caller's own record keeps the whole number and the line the
+        // error happened on; a bare record gets the number's low 16 bits.
         Error* e = m_err;
-        excep->wCode = e->wCode ? e->wCode : static_cast<WORD>(e->scode);
+        const long long number = e->number() ? e->number() : e->scode;
+        if (Error* to = Error::of(excep)) {
+            to->set_number(number);
+            to->m_line = e->dwHelpContext;
+        } else {
+            excep->wCode = static_cast<WORD>(number);
+        }
         copy_text(excep->bstrSource, e->bstrSource);
         copy_text(excep->bstrDescription, e->bstrDescription);
     }

@@ -40,12 +40,26 @@ CProcessor::CProcessor(CProcessor& parent, CProgram* pp)
     // A procedure object calls its procedure on the processor that owns it;
     // when that is a class instance, the object keeps the instance alive.
     if (is_procedure(pp)) m_keep = static_cast<IDispatch*>(parent.runner());
+}
 
-    if (CProgram* init = find_procedure(L"class_initialize", true)) {
-        _variant_t ignored;
-        HRESULT hr = run_procedure(init, nullptr, &ignored, nullptr);
-        if (FAILED(hr)) throw _com_error(hr);
-    }
+// Class_Initialize runs as a call made by the New that creates the
+// instance: an error inside it reaches that statement as a failed method
+// call does (its number, source, description and line), where On Error can
+// take it. An instance whose Class_Initialize failed is dropped without its
+// Class_Terminate.
+bool CProcessor::initialize(CProcessor& made) {
+    CProgram* init = made.find_procedure(L"class_initialize", true);
+    if (!init) return true;
+    Error* err = m_err;
+    Error::Kept kept = err->set_aside();
+    _variant_t ignored;
+    HRESULT hr = made.run_procedure(init, nullptr, &ignored, static_cast<EXCEPINFO*>(err));
+    err->give_back(kept, SUCCEEDED(hr));
+    if (SUCCEEDED(hr)) return true;
+    if (hr == E_QUIT) return raise(&CProcessor::clock_quit);
+    made.m_terminate = false;
+    err->m_hr = hr;
+    return raise(&CProcessor::clock_throw_object);
 }
 
 CProcessor::CProcessor(CProcessor& source)

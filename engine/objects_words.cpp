@@ -35,7 +35,10 @@ bool CProcessor::stmt_new(VARIANT* p) {
     VARIANT* operand = &m_s[at + 1];
     IDispatch* made = nullptr;
     if (operand->wReserved1 == VTX_CLASS || operand->wReserved1 == VTX_PROGRAM) {
-        made = new CProcessor(*this, static_cast<CProgram*>(operand->byref));
+        CProcessor* instance = new CProcessor(*this, static_cast<CProgram*>(operand->byref));
+        _disp_ptr_t hold(static_cast<IDispatch*>(instance), false);  // the reference made with it
+        if (!initialize(*instance)) return false;
+        made = hold.Detach();
     } else {
         VARIANT* v = deref(operand);
         if (v->vt != VT_DISPATCH || !v->pdispVal) {

@@ -37,7 +37,7 @@ CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_
       m_pvDispatching(nullptr),
       m_pfDispatching(nullptr),
       m_ppDispatching(nullptr) {
-    open_stacks(size, 8 * size, program->m_dim_defs);
+    open_stacks(size, values_for(size), program->m_dim_defs);
     m_pgdims = &m_scope.front();
     m_pgadims = &m_autodim.front();
     bind(program);
@@ -158,7 +158,7 @@ CProcessor::~CProcessor() {
     m_refc = 1;
     DISPID id;
     LPOLESTR name = const_cast<LPOLESTR>(L"class_terminate");
-    if (m_p0 && t_made_while_releasing < k_max_made_while_releasing &&
+    if (m_p0 && m_terminate && t_made_while_releasing < k_max_made_while_releasing &&
         GetIDsOfNames(IID_NULL, &name, 1, 0, &id) == S_OK) {
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         _variant_t ignored;
@@ -211,15 +211,22 @@ void CProcessor::release_values() {
 // message, so the failure line never shows an error handled earlier. Only a
 // stop that went through the script's error handler keeps what the handler
 // put into the record (`keep`).
+//
+// The line is the failing word's, except for an error that came back from
+// another script object's code (message null): that one is reported at the
+// line inside the object where it happened. The record keeps the line in
+// m_line too, so that a run nested in this processor that stops hands it on.
 void CProcessor::stop_record(int scode, const wchar_t* message, bool keep) {
     Error* e = m_err;
     e->scode = scode;
-    e->dwHelpContext = static_cast<DWORD>(m_pp->m_code[m_pc].l + 1);
-    if (message && !(keep && e->wCode != 0)) {
-        e->wCode = static_cast<WORD>(scode);
+    const DWORD here = static_cast<DWORD>(m_pp->m_code[m_pc].l + 1);
+    e->dwHelpContext = !message && e->m_line ? e->m_line : here;
+    if (message && !(keep && e->number() != 0)) {
+        e->set_number(scode);
         set_text(e->bstrSource, L"Vellum");
         set_text(e->bstrDescription, message);
     }
+    e->m_line = e->dwHelpContext;
 }
 
 // Words run between two looks at a run limit.
@@ -231,7 +238,7 @@ HRESULT CProcessor::operator()() {
     m_s.push_back(std::move(ground));
 
     HRESULT thrown = S_OK;
-    bool out_of_memory = false;
+    bool out_of_memory = false, stack_full = false, no_operand = false;
     try {
         if (m_cc || m_limit) {
             for (;;) {
@@ -254,6 +261,10 @@ HRESULT CProcessor::operator()() {
         thrown = e.Error();
     } catch (const std::bad_alloc&) {
         out_of_memory = true;
+    } catch (const std::length_error&) {  // a stack full (OnceAllocator, push_inst)
+        stack_full = true;
+    } catch (const std::runtime_error&) {  // an operator without its right operand
+        no_operand = true;
     } catch (...) {
     }
     --m_pc;
@@ -286,30 +297,43 @@ HRESULT CProcessor::operator()() {
         stop_record(3, L"Object error");
         return thrown;
     }
+    // A malformed statement says what it lacked, under the number of its kind.
+    const wchar_t* lacked = m_stop_text;
+    m_stop_text = nullptr;
     for (const stop_t& s : stops) {
         if (m_mode != s.mode) continue;
         stop_record(s.scode, s.message);
-        return s.mode == &CProcessor::clock_throw_object ? m_err->m_hr : E_FAIL;
+        if (s.mode != &CProcessor::clock_throw_object) return E_FAIL;
+        // A raised number that reads as a failure code is the run's result.
+        const HRESULT raised = m_err->result_code();
+        return raised != E_FAIL ? raised : m_err->m_hr;
     }
     if (m_mode == &CProcessor::clock_exit) {
         m_mode = &CProcessor::clock_;
         return S_OK;
     }
     if (is_word(m_pp->m_code[m_pc], &CProcessor::word_exit)) return S_OK;
-    if (m_scope.size() == m_scope.capacity()) {
+    // The handled error modes filled the record before their handler gave
+    // up on the error.
+    const bool handled = m_mode == &CProcessor::clock_throw_unknownname ||
+                         m_mode == &CProcessor::clock_throw_undefined ||
+                         m_mode == &CProcessor::clock_throw_noobject ||
+                         m_mode == &CProcessor::clock_throw_outofstack ||
+                         m_mode == &CProcessor::clock_throw_nomember ||
+                         m_mode == &CProcessor::clock_throw_;
+    if (handled && !stack_full && !out_of_memory) {
+        stop_record(1, L"Runtime error", true);
+    } else if (m_scope.size() == m_scope.capacity()) {
         stop_record(4, L"Memory over");
-    } else if (m_s.size() == m_s.capacity()) {
+    } else if (stack_full || m_s.size() == m_s.capacity()) {
         stop_record(5, L"Stack over flow");
     } else if (out_of_memory) {  // a string or array the run needed could not be had
         stop_record(STOP_OUT_OF_MEMORY, L"Out of memory");
+    } else if (no_operand) {
+        stop_record(1, L"Expected expression");
+    } else if (m_mode == &CProcessor::clock_throw_statement && lacked) {
+        stop_record(1, lacked);
     } else {
-        // The handled error modes filled the record before their handler
-        // gave up on the error.
-        const bool handled = m_mode == &CProcessor::clock_throw_unknownname ||
-                             m_mode == &CProcessor::clock_throw_undefined ||
-                             m_mode == &CProcessor::clock_throw_noobject ||
-                             m_mode == &CProcessor::clock_throw_nomember ||
-                             m_mode == &CProcessor::clock_throw_;
         stop_record(1, L"Runtime error", handled);
     }
     return E_FAIL;

@@ -127,6 +127,8 @@ public:
     unsigned m_tick = 0;                        // words left until the run limit is next looked at
     live_token m_live{this};                    // registered while the processor exists
     _disp_ptr_t m_keep;                         // a procedure object keeps the instance it runs on
+    const wchar_t* m_stop_text = nullptr;       // what a malformed statement that stopped the run lacked
+    bool m_terminate = true;                    // Class_Terminate runs when it goes (its Class_Initialize did not fail)
     // The program-level entry of each undeclared-name word met at program
     // level (entries of that map never move or go away).
     std::unordered_map<const word_t*, _variant_t*> m_autocache;
@@ -274,6 +276,7 @@ public:
     bool word_getref(word_t& w);
     bool word_me(word_t& w);
     bool word_err(word_t& w);
+    bool err_as_object();  // the word Err stands for the object, not its Number
     bool word_new(word_t& w);
     bool word_redim(word_t& w);
     bool word_redimpreserve(word_t& w);
@@ -373,6 +376,7 @@ public:
     bool clock_throw_noobject(word_t& w);
     bool clock_throw_nomember(word_t& w);
     // A statement that finds no frame or operand it can use ends the run ("Runtime error").
+    bool clock_throw_outofstack(word_t& w);  // calls nested past the stacks' room
     bool clock_throw_statement(word_t& w);
 
     // Error handlers, one per call frame on m_onerr.
@@ -389,11 +393,24 @@ public:
     CProcessor* runner();
     static void note_instance_made();         // counts instances made while releasing
     static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
+    bool initialize(CProcessor& made);        // runs Class_Initialize of an instance New made
     void dump();
 
     // ---- stacks: their room, given once ----
     void open_stacks(size_t frames, size_t values, dims_t slots, bool now = true);
     void grow_stacks();
+    // The value stack holds kStatementValues entries for the statement being
+    // evaluated and kCallValues more for every call frame below it: operator
+    // markers stop at that share (deeply nested parentheses overflow alike at
+    // any depth), and a call that would leave less than a frame's share
+    // fails with "Out of stack space".
+    static const size_t kStatementValues = 2048;
+    static const size_t kCallValues = 16;
+    static size_t values_for(size_t frames) { return kStatementValues + kCallValues * frames; }
+    // A call can take one more frame of both stacks.
+    bool room_for_call() const {
+        return m_scope.size() < m_scope.capacity() && m_s.capacity() - m_s.size() >= kCallValues;
+    }
     void release_values();
 };
 

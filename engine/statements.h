@@ -30,9 +30,11 @@ size_t procedure_base(P& p);
 // ---- stopping ----
 
 // A statement that finds no frame or operand it can use: the error mode
-// stops the run at the current word. An instruction returns this result; a
-// word handler returns true after calling it.
-inline bool fail(P& p) {
+// stops the run at the current word, with text saying what was wrong or
+// expected ("Runtime error" when null). An instruction returns this
+// result; a word handler returns true after calling it.
+inline bool fail(P& p, const wchar_t* text = nullptr) {
+    p.m_stop_text = text;
     p.m_mode = &P::clock_throw_statement;
     p.m_pc--;
     return false;

@@ -22,7 +22,7 @@ static bool reduce_to_for(CProcessor& p) {
     for (;;) {
         size_t i = p.m_s.size();
         while (i > 0 && P::kind_of(p.m_s[i - 1]) != VTX_INST && !P::is_ground(p.m_s[i - 1])) i--;
-        if (i == 0 || P::is_ground(p.m_s[i - 1])) return fail(p), true;  // outside a For header
+        if (i == 0 || P::is_ground(p.m_s[i - 1])) return fail(p, L"'To' or 'Step' outside a For statement"), true;
         VARIANT* m = &p.m_s[i - 1];
         if (P::is_inst(*m, P::INST_stmt_for)) return true;
         inst_t op = *static_cast<const inst_t*>(m->byref);
@@ -90,7 +90,7 @@ bool CProcessor::stmt_for(VARIANT* p) {
     size_t at = stack_index(p);
     size_t above = m_s.size() - at - 1;
     if (above == 2) m_s.push_back(_variant_t(1LL));
-    else if (above != 3) return fail(*this);  // For without To, or a stray value
+    else if (above != 3) return fail(*this, L"Expected 'To' and a limit in For statement");  // or a stray value
     // The limit and the step are read once, when the loop starts: a later
     // change to the variables they came from does not move them.
     for (size_t i = at + 2; i <= at + 3; i++) {
@@ -172,8 +172,10 @@ private:
 // otherwise be gone after this statement.
 bool CProcessor::stmt_in(VARIANT* p) {
     size_t at = stack_index(p);
+    if (at >= 1 && is_inst(m_s[at - 1], P::INST_stmt_foreach))
+        return fail(*this, L"Expected a variable after 'For Each'");
     if (at < 2 || at + 2 != m_s.size() || !is_inst(m_s[at - 2], P::INST_stmt_foreach))
-        return fail(*this);
+        return fail(*this, L"'In' outside a For Each statement");
     _variant_t collection(*follow(&m_s[at + 1]));
     collection.wReserved1 = VTX_NONE;
     if (collection.vt == (VT_ARRAY | VT_VARIANT)) {
@@ -235,7 +237,7 @@ bool CProcessor::stmt_foreach(VARIANT* p) {
     }
     if (fetched == 1) {
         VARIANT* var = follow(&m_s[at + 1]);
-        if (var == &m_s[at + 1]) return fail(*this);  // the loop variable is no variable
+        if (var == &m_s[at + 1]) return fail(*this, L"Expected a variable after 'For Each'");
         VariantCopy(var, &item);
         var->wReserved1 = VTX_NONE;
         push_ground();
@@ -259,7 +261,7 @@ static bool in_for_body(CProcessor& p, size_t ground) {
 bool CProcessor::stmt_next(VARIANT* p) {
     size_t at = stack_index(p);
     drop_from(at);
-    if (m_s.empty() || !in_for_body(*this, m_s.size() - 1)) return fail(*this);  // Next without For
+    if (m_s.empty() || !in_for_body(*this, m_s.size() - 1)) return fail(*this, L"'Next' without 'For'");
     m_s.pop_back();
     m_pc = word_index(m_s.back());
     return true;
@@ -279,5 +281,5 @@ bool CProcessor::word_exitfor(word_t&) {
         }
         break;
     }
-    return fail(*this), true;  // Exit For outside a For loop
+    return fail(*this, L"'Exit For' outside a For loop"), true;
 }

@@ -16,7 +16,7 @@ bool CProcessor::word_if(word_t&) {
 
 // Reduced by the "then" (or the separator) that ends the header.
 bool CProcessor::stmt_if(VARIANT* p) {
-    if (stack_index(p) + 1 >= m_s.size()) return fail(*this);  // If without a condition
+    if (stack_index(p) + 1 >= m_s.size()) return fail(*this, L"Expected a condition after 'If'");
     bool taken = static_cast<bool>(*reinterpret_cast<_variant_t*>(follow(p + 1)));
     drop_from(stack_index(p));
     const std::vector<word_t>& code = m_pp->m_code;

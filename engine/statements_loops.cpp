@@ -40,7 +40,7 @@ bool CProcessor::stmt_do(VARIANT* p) {
         push_ground();
         return false;
     }
-    if (at + 1 >= m_s.size()) return fail(*this);  // no condition
+    if (at + 1 >= m_s.size()) return fail(*this, L"Expected a condition after 'While' or 'Until'");
     bool value = static_cast<bool>(*reinterpret_cast<_variant_t*>(follow(&m_s[at + 1])));
     if (value == (head == VTX_PCFORLOOPWHILE)) {
         drop_from(at + 1);
@@ -67,7 +67,7 @@ bool CProcessor::word_loop(word_t& w) {
     static const handler_t* loop_while = P::map_word(L"loop while");
     static const handler_t* loop_until = P::map_word(L"loop until");
     size_t top = m_s.size() - 1;
-    if (!in_do_body(*this, top)) return fail(*this), true;  // Loop without Do
+    if (!in_do_body(*this, top)) return fail(*this, L"'Loop' without 'Do'"), true;
     m_s.pop_back();
     if (w.p == loop_while || w.p == loop_until) {
         push_inst(w.p == loop_while ? INST_stmt_loopwhile : INST_stmt_loopuntil);
@@ -107,5 +107,5 @@ bool CProcessor::word_exitdo(word_t&) {
             return true;
         }
     }
-    return fail(*this), true;  // Exit Do outside a Do loop
+    return fail(*this, L"'Exit Do' outside a Do loop"), true;
 }

@@ -17,7 +17,7 @@ bool CProcessor::word_selectcase(word_t&) {
 // compare against the value it had when the statement started.
 bool CProcessor::stmt_selectcase(VARIANT* p) {
     size_t at = stack_index(p);
-    if (at + 2 != m_s.size()) return fail(*this);  // no selector, or more than one
+    if (at + 2 != m_s.size()) return fail(*this, L"Expected one value after 'Select Case'");
     _variant_t selector(*follow(&m_s[at + 1]));
     selector.wReserved1 = VTX_NONE;
     m_s.pop_back();
@@ -46,14 +46,14 @@ static bool skip_to_end_select(CProcessor& p) {
 
 bool CProcessor::word_case(word_t&) {
     if (case_body_ended(*this)) return skip_to_end_select(*this);
-    if (!select_waiting(*this)) return fail(*this), true;
+    if (!select_waiting(*this)) return fail(*this, L"'Case' without 'Select Case'"), true;
     push_inst(INST_stmt_case);
     return true;
 }
 
 bool CProcessor::word_caseelse(word_t&) {
     if (case_body_ended(*this)) return skip_to_end_select(*this);
-    if (!select_waiting(*this)) return fail(*this), true;
+    if (!select_waiting(*this)) return fail(*this, L"'Case Else' without 'Select Case'"), true;
     push_inst(INST_stmt_caseelse);
     return true;
 }
@@ -88,7 +88,7 @@ bool CProcessor::word_endselect(word_t&) {
     } else if (select_waiting(*this)) {
         drop_from(m_s.size() - 2);
     } else {
-        fail(*this);
+        fail(*this, L"'End Select' without 'Select Case'");
     }
     return true;
 }

@@ -13,7 +13,7 @@ bool CProcessor::word_with(word_t&) {
 
 bool CProcessor::stmt_with(VARIANT* p) {
     size_t at = stack_index(p);
-    if (at + 2 != m_s.size()) return fail(*this);  // With without a target
+    if (at + 2 != m_s.size()) return fail(*this, L"Expected an object after 'With'");
     _variant_t target(*follow(&m_s[at + 1]));
     target.wReserved1 = VTX_NONE;
     m_with.back().push_back(std::move(target));
@@ -22,7 +22,7 @@ bool CProcessor::stmt_with(VARIANT* p) {
 }
 
 bool CProcessor::word_endwith(word_t&) {
-    if (m_with.back().size() < 2) return fail(*this), true;  // End With without With
+    if (m_with.back().size() < 2) return fail(*this, L"'End With' without 'With'"), true;
     m_with.back().pop_back();
     return true;
 }

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Outcome outcome = script.run();
         if (outcome.failed()) {
             // Err.Raise may name a number and no description.
-            FUZZ_CHECK(script.error().bstrDescription != nullptr || script.error().wCode != 0);
+            FUZZ_CHECK(script.error().bstrDescription != nullptr || script.error().number() != 0);
             FUZZ_CHECK(outcome.line >= 1);
             FUZZ_CHECK(static_cast<size_t>(outcome.line) <= lines + 1);
         }

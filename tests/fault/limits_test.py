@@ -52,11 +52,12 @@ def run(source):
 
 # (name, source, expected standard error) -- each ends in exit status 1.
 CASES = [
-    # Each call takes a scope of the fixed-size processor stacks.
+    # Each call takes a frame of the fixed-size processor stacks; past the
+    # last, the call fails where it is made, inside the method for a class.
     ("recursion", "Function f(n)\n  f = f(n + 1)\nEnd Function\nf 1\n",
-     "![0x80004005]Memory over in line:2\n"),
+     "![0x80004005]Out of stack space in line:2\n"),
     ("recursion_in_class", "Class C\n  Function f(n)\n    f = f(n + 1)\n  End Function\nEnd Class\n"
-     "Set o = New C\no.f 1\n", "![0x80004005]Memory over in line:7\n"),
+     "Set o = New C\no.f 1\n", "![0x80004005]Out of stack space in line:3\n"),
     # Operands and operators wait on the value stack, whose size is fixed.
     ("nested_parentheses", "x = " + "(" * 16000 + "1" + ")" * 16000 + "\n",
      "![0x80004005]Stack over flow in line:1\n"),

@@ -1,6 +1,6 @@
 ' The Err object: the number and message of every handled engine error, a
 ' failing call whose callee names no error (numbered after its failure
-' code), Raise keeping the low 16 bits and filling only what it is given,
+' code), Raise keeping the whole number and filling only what it is given,
 ' puts of non-text values, and Clear.
 Option Explicit
 Dim x, a
@@ -36,7 +36,7 @@ WScript.Echo Err.Number, "[" & Err.Source & Err.Description & "]"
 ' expect: 438 Vellum No member
 ' expect: 5 Vellum Invalid argument
 ' expect: 5 Vellum Invalid argument
-' expect: 4464 mine seventy thousand
+' expect: 70000 mine seventy thousand
 ' expect: 9 mine only the text
 ' expect: 17 12 2.5
 ' expect: 0 []

@@ -1,5 +1,6 @@
 ' An error inside a method reaches the caller with its number and text, and
-' the object stays usable; more arguments than parameters are refused.
+' the object stays usable; more arguments than parameters are refused. Not
+' handled, it is reported at the line inside the method where it happened.
 Class Box
     Public Function Fail()
         Fail = 1 / 0
@@ -21,4 +22,4 @@ z = b.Fail()
 ' expect: 11 Div by 0
 ' expect: 450 Bad param count
 ' expect: ok 3
-' expect error: ![0x80004005]Div by 0 in line:20
+' expect error: ![0x80004005]Div by 0 in line:6

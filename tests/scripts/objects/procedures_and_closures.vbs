@@ -1,7 +1,7 @@
 ' A procedure object works on the program's own variables; a closure keeps
 ' the values it captured when it was made, a by-reference parameter's value
 ' included; an object a closure captured may go away, and using it then is
-' an ordinary script error.
+' an ordinary script error, reported at the closure's line that used it.
 Dim total, i, fs(2), n
 total = 5
 Function AddTotal(k)
@@ -42,4 +42,4 @@ x = k()
 ' expect: 99
 ' expect: 0 20
 ' expect: p
-' expect error: ![0x80004005]No member in line:38
+' expect error: ![0x80004005]No member in line:35

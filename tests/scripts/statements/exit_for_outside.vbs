@@ -5,4 +5,4 @@ End Sub
 For i = 1 To 2
   Leave
 Next
-' expect error: ![0x80004005]Runtime error in line:3
+' expect error: ![0x80004005]'Exit For' outside a For loop in line:3
