@@ -10,6 +10,7 @@ import sys
 import threading
 import unittest
 
+import harness
 from harness import (BARE_SERVER_ERROR, CLOSE, FILE_DATE, NOT_FOUND, SERVER_ERROR, TEXT,
                      Server, ServerCase, WebSocket, exchange, get, page, pip, served, server_frame)
 
@@ -392,6 +393,9 @@ class Broadcast(ServerCase):
                     '    Client.Send "reached " & n\nEnd Sub\n',
         "relay.vbs": "Sub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n",
         "echo.vbs": "Sub on_data(msg)\n    Client.Send msg\nEnd Sub\n",
+        "bye.vbs": 'Class Farewell\n    Sub Class_Terminate()\n        Client.Send "never"\n'
+                   '        Client.Broadcast "left"\n    End Sub\nEnd Class\nDim keeper\n'
+                   'Set keeper = New Farewell\nSub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n',
     }
 
     def frames(self, ws, *texts):
@@ -427,6 +431,23 @@ class Broadcast(ServerCase):
         finally:
             for ws in (a, c, other):
                 ws.finish()
+
+    def test_a_connection_that_ends_reaches_only_the_others(self):
+        x, y = WebSocket("/bye.vbs"), WebSocket("/bye.vbs")
+        try:
+            x.send("hello")
+            self.frames(x, "hello")
+            self.frames(y, "hello")
+            x.send(b"", CLOSE)
+            # The close comes back and nothing after it: its Class_Terminate
+            # neither sends to it nor broadcasts to it.
+            self.assertEqual(server_frame(CLOSE), x.buf + harness.read_to_end(x.s))
+            self.frames(y, "left")
+            y.send("still here")
+            self.frames(y, "still here")
+        finally:
+            x.close()
+            y.finish()
 
     def test_broadcasts_from_many_threads_arrive_whole_and_in_order(self):
         senders, count = 6, 40
