@@ -80,9 +80,10 @@ private:
 
 }  // namespace
 
-IDispatch* NewFileStream(int fd, bool reading, bool pipe) {
-    if (reading) return new TextStream(new FdSource(fd));
-    return new TextStream(new FdSink(fd, pipe));
+IDispatch* NewFileStream(int fd, bool reading, bool pipe, const std::wstring& name) {
+    TextStream* s = reading ? new TextStream(new FdSource(fd)) : new TextStream(new FdSink(fd, pipe));
+    s->set_name(name.c_str());
+    return s;
 }
 
 HRESULT OpenText(const dispatch::Call& c, const wchar_t* source, const std::wstring& path,
@@ -101,7 +102,7 @@ HRESULT OpenText(const dispatch::Call& c, const wchar_t* source, const std::wstr
     if (stat(bytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refused(c, source, 70, path);
     int fd = open(bytes.c_str(), flags, 0666);
     if (fd < 0) return Failed(c, source, errno, false, path);
-    c.give_object(NewFileStream(fd, mode == 1, false));
+    c.give_object(NewFileStream(fd, mode == 1, false, path));
     return S_OK;
 }
 

@@ -48,8 +48,9 @@ HRESULT Refused(const dispatch::Call& c, const wchar_t* source, WORD code,
 IDispatch* NewFile(const std::wstring& path);
 IDispatch* NewFolder(const std::wstring& path);
 // A text stream over an open file descriptor, which it then owns: reading
-// when `reading`, else writing (to a pipe when `pipe`).
-IDispatch* NewFileStream(int fd, bool reading, bool pipe);
+// when `reading`, else writing (to a pipe when `pipe`); its errors name
+// `name` when it is not empty.
+IDispatch* NewFileStream(int fd, bool reading, bool pipe, const std::wstring& name);
 
 // Opens a file as OpenTextFile does: mode 1 read, 2 write (emptied first),
 // 8 append; `create` makes a missing file. The stream or a script error.

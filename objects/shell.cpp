@@ -131,9 +131,9 @@ class Execution : public Guarded<Execution> {
 public:
     Execution(pid_t pid, int in, int out, int err)
         : m_pid(pid),
-          m_stdin(NewFileStream(in, false, true)),
-          m_stdout(NewFileStream(out, true, false)),
-          m_stderr(NewFileStream(err, true, false)) {}
+          m_stdin(NewFileStream(in, false, true, L"")),
+          m_stdout(NewFileStream(out, true, false, L"")),
+          m_stderr(NewFileStream(err, true, false, L"")) {}
     // A program still running is waited for by a thread of its own, so that
     // it leaves no trace in the process table and the script goes on.
     ~Execution() override {

@@ -87,6 +87,13 @@ TextStream::~TextStream() {
     delete m_sink;
 }
 
+// A stream over a named file names it in its errors ("Bad file mode: a.txt").
+HRESULT TextStream::refuse(const dispatch::Call& c, WORD code, const wchar_t* text) {
+    if (m_name.empty()) return fail(c, code, text);
+    const std::wstring named = std::wstring(text) + L": " + m_name;
+    return fail(c, code, named.c_str());
+}
+
 // Decodes what was read so far; a character cut at the end of the bytes
 // waits for the next read, unless the source has ended.
 bool TextStream::fill(size_t n) {
@@ -164,12 +171,12 @@ std::wstring TextStream::take_line(bool keep) {
 }
 
 HRESULT TextStream::readable(const dispatch::Call& c) {
-    if (m_closed || !m_source) return fail(c, 54, L"Bad file mode");
+    if (m_closed || !m_source) return refuse(c, 54, L"Bad file mode");
     return S_OK;
 }
 
 HRESULT TextStream::writable(const dispatch::Call& c) {
-    if (m_closed || !m_sink) return fail(c, 54, L"Bad file mode");
+    if (m_closed || !m_sink) return refuse(c, 54, L"Bad file mode");
     return S_OK;
 }
 
@@ -178,7 +185,7 @@ HRESULT TextStream::read(const dispatch::Call& c) {
     long long n = 0;
     if (SUCCEEDED(hr)) hr = count_of(c, 1, &n);
     if (FAILED(hr)) return hr;
-    if (n > 0 && !fill(1)) return fail(c, 62, L"Input past end of file");
+    if (n > 0 && !fill(1)) return refuse(c, 62, L"Input past end of file");
     std::wstring text;
     while (static_cast<long long>(text.size()) < n && fill(1)) text += take();
     c.give(_variant_t(text.c_str()));
@@ -188,7 +195,7 @@ HRESULT TextStream::read(const dispatch::Call& c) {
 HRESULT TextStream::read_line(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
-    if (!fill(1)) return fail(c, 62, L"Input past end of file");
+    if (!fill(1)) return refuse(c, 62, L"Input past end of file");
     c.give(_variant_t(take_line(true).c_str()));
     return S_OK;
 }
@@ -218,7 +225,7 @@ HRESULT TextStream::skip(const dispatch::Call& c) {
 HRESULT TextStream::skip_line(const dispatch::Call& c) {
     HRESULT hr = readable(c);
     if (FAILED(hr)) return hr;
-    if (!fill(1)) return fail(c, 62, L"Input past end of file");
+    if (!fill(1)) return refuse(c, 62, L"Input past end of file");
     take_line(false);
     return S_OK;
 }

@@ -42,6 +42,10 @@ public:
 
     static const dispatch::Table<TextStream>& members();
 
+    // The file the stream reads or writes, named in its errors; a stream
+    // without a name (a standard stream) names nothing.
+    void set_name(const wchar_t* name) { m_name = name ? name : L""; }
+
 private:
     // Reading: make at least n characters (or the rest) ready; false when
     // none is left.
@@ -49,6 +53,7 @@ private:
     wchar_t peek();
     wchar_t take();  // one character, advancing Line and Column
     std::wstring take_line(bool keep);
+    HRESULT refuse(const dispatch::Call& c, WORD code, const wchar_t* text);
     HRESULT readable(const dispatch::Call& c);
     HRESULT writable(const dispatch::Call& c);
     HRESULT put(const wchar_t* text);
@@ -76,4 +81,5 @@ private:
     std::wstring m_text;      // decoded, not yet taken
     size_t m_at = 0;          // the next character of m_text
     long m_line = 1, m_column = 1;
+    std::wstring m_name;
 };

@@ -160,8 +160,8 @@ Check "write after Close"
 ' expect: MoveFile: 58 File already exists: top/notes.txt
 ' expect: CopyFolder into itself: 70 Permission denied: top/inner/top
 ' expect: mode 3: 5 Invalid procedure call or argument
-' expect: write a reading stream: 54 Bad file mode
+' expect: write a reading stream: 54 Bad file mode: top/a.txt
 ' expect: abc
-' expect: read past the end: 62 Input past end of file
-' expect: read a writing stream: 54 Bad file mode
-' expect: write after Close: 54 Bad file mode
+' expect: read past the end: 62 Input past end of file: top/a.txt
+' expect: read a writing stream: 54 Bad file mode: top/a.txt
+' expect: write after Close: 54 Bad file mode: top/a.txt
