@@ -45,6 +45,7 @@ Outcome HostedScript::run() {
         return out;
     }
     CoInitializeEx(nullptr, 2);
+    CProcessor::forget_terminate_error();  // one a script ended before this run left
     m_processor.m_cc = m_options.words;
     HRESULT hr;
     {
@@ -67,6 +68,7 @@ Outcome HostedScript::call(const wchar_t* name, VARIANT* args, UINT argn) {
     HRESULT hr = m_processor.GetIDsOfNames(IID_NULL, &names, 1, 0, &id);
     if (FAILED(hr)) return outcome(hr);
     CoInitializeEx(nullptr, 0);
+    CProcessor::forget_terminate_error();
     m_processor.m_cc = m_options.words;
     {
         BlockCap cap(m_options.value_bytes);

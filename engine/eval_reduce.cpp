@@ -114,6 +114,8 @@ bool CProcessor::word_colon(word_t&) {
         if (!m) return false;
         if (m->wReserved1 == VTX_GROUND) {
             drop_from(m + 1);
+            // An instance the statement let go failed in its Class_Terminate.
+            raise_terminate_error();
             return true;
         }
         if (is_inst(*m, INST_op_call)) {

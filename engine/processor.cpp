@@ -150,7 +150,8 @@ void CProcessor::note_instance_made() {
 }
 
 // Class_Terminate runs while every member is still intact; a failure there
-// cannot be reported to anyone and is dropped so that destruction completes.
+// is kept for the statement that let the instance go (errors_terminate.cpp),
+// and destruction completes.
 CProcessor::~CProcessor() {
     destroying_t destroying;
     // The count is back above zero while Class_Terminate runs, so that a
@@ -163,7 +164,8 @@ CProcessor::~CProcessor() {
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         _variant_t ignored;
         try {
-            Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &ignored, nullptr, nullptr);
+            HRESULT hr = Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &ignored, nullptr, nullptr);
+            if (FAILED(hr) && hr != E_QUIT) keep_terminate_error(*runner()->m_err);
         } catch (...) {
         }
     }

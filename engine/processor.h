@@ -394,6 +394,11 @@ public:
     static void note_instance_made();         // counts instances made while releasing
     static bool delete_later(CProcessor* p);  // queues a deletion that would nest too deep
     bool initialize(CProcessor& made);        // runs Class_Initialize of an instance New made
+    // A failed Class_Terminate's error, kept for the statement that let the
+    // instance go, which raises it at its end (errors_terminate.cpp).
+    static void keep_terminate_error(const Error& e);
+    static void forget_terminate_error();
+    bool raise_terminate_error();  // false when none waits
     void dump();
 
     // ---- stacks: their room, given once ----
