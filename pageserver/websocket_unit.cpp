@@ -92,6 +92,7 @@ int on_ws_connect(int sock, context* ctx) {
         return 0;
     }
     Outcome outcome = unit->m_script.run();
+    application_release();  // Application.Lock lasts no longer than the run
     if (outcome.failed()) {
         report_script_failure(outcome, path);
         delete unit;
@@ -115,6 +116,7 @@ int on_ws_data(int, context* ctx, char* buf, size_t, char) {
     if (!unit->m_script.defines(L"on_data")) return 0;
     _variant_t message(text.data());
     Outcome outcome = unit->m_script.call(L"on_data", &message, 1);
+    application_release();
     if (outcome.failed()) report_script_failure(outcome, unit->m_oClient.m_script.c_str());
     return outcome.hr == S_OK;
 }

@@ -16,6 +16,15 @@ documentation cannot carry an example that is not checked. Notice lines
 file name and line number. Fences of any other kind (`text`, `html`, ...)
 are not examples.
 
+A page example is a fenced block marked `arb` (a script page, served as
+`/page.arb`), then a `request` block (the request's lines; a body after an
+empty line, its Content-Length added), then a `reply` block: the reply as
+the server sends it, with LF for CR LF and without the byte-order mark of
+a page; a line of the reply block ending in "..." matches any line that
+starts with what comes before. Every page example of a file is served by
+one server (the wisp beside the `arb` module) on a free port; each example
+has a page of its own.
+
 Usage: doc_examples.py WISP FILE.md...   (prints one closing line N passed, N failed)
 """
 import os
@@ -106,6 +115,106 @@ def run(wisp, source):
     return p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"), p.returncode
 
 
+def page_examples(path):
+    """(page, request, reply, line) for every arb block with its request and reply blocks."""
+    found, problems, pending = [], [], None
+    for kind, text, line in blocks(path):
+        if kind == "arb":
+            if pending is not None:
+                problems.append("%s:%d: page example without its request and reply" % (path, pending[3]))
+            pending = [text, None, None, line]
+        elif kind == "request" and pending is not None and pending[1] is None:
+            pending[1] = text
+        elif kind == "reply" and pending is not None and pending[1] is not None:
+            pending[2] = text
+            found.append(tuple(pending))
+            pending = None
+        elif pending is not None:
+            problems.append("%s:%d: page example without its request and reply" % (path, pending[3]))
+            pending = None
+    if pending is not None:
+        problems.append("%s:%d: page example without its request and reply" % (path, pending[3]))
+    return found, problems
+
+
+def request_bytes(text, target):
+    """The request block as bytes: lines end in CR LF, /page.arb names the example's page."""
+    head, sep, body = text.rstrip("\n").partition("\n\n")
+    lines = [l.replace("/page.arb", target) for l in head.split("\n")]
+    body = body.encode("utf-8")
+    if sep:
+        lines.append("Content-Length: %d" % len(body))
+    return ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body
+
+
+def reply_matches(want, got):
+    want_lines, got_lines = want.rstrip("\n").split("\n"), got.rstrip("\n").split("\n")
+    if len(want_lines) != len(got_lines):
+        return False
+    for w, g in zip(want_lines, got_lines):
+        if w.endswith("...") and g.startswith(w[:-3]):
+            continue
+        if w != g:
+            return False
+    return True
+
+
+def run_pages(wisp, examples):
+    """Serves every page and sends its request; the replies as text, None when the server failed."""
+    import re
+    import socket
+    import threading
+    import time
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    env.pop("REGISTRY", None)
+    replies = []
+    with tempfile.TemporaryDirectory() as cwd:
+        os.mkdir(os.path.join(cwd, "wwwroot"))
+        for i, (page, _, _, _) in enumerate(examples):
+            with open(os.path.join(cwd, "wwwroot", "page%d.arb" % i), "w", encoding="utf-8") as f:
+                f.write(page)
+        with open(os.path.join(cwd, "server.vbs"), "w") as f:
+            f.write('Set s = CreateObject("Arbor.Server")\ns.Port = 0\ns()\n')
+        p = subprocess.Popen([wisp, "server.vbs"], cwd=cwd, env=env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        out = b""
+        port = None
+        deadline = time.time() + 30
+        while port is None and time.time() < deadline:
+            d = p.stdout.read1(4096)
+            if not d:
+                break
+            out += d
+            m = re.search(rb"bindto: [0-9.]+:([0-9]+)\.", out)
+            if m:
+                port = int(m.group(1))
+        threading.Thread(target=lambda: p.stdout.read(), daemon=True).start()
+        try:
+            for i, (_, request, _, _) in enumerate(examples):
+                if port is None:
+                    replies.append(None)
+                    continue
+                s = socket.create_connection(("127.0.0.1", port), timeout=30)
+                s.sendall(request_bytes(request, "/page%d.arb" % i))
+                data = b""
+                while True:
+                    d = s.recv(65536)
+                    if not d:
+                        break
+                    data += d
+                s.close()
+                text = data.replace(b"\r\n", b"\n").replace(b"\xef\xbb\xbf", b"", 1)
+                replies.append(text.decode("utf-8", "replace").replace("/page%d.arb" % i, "/page.arb"))
+        finally:
+            p.stdin.close()
+            try:
+                p.wait(30)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+    return replies
+
+
 def main():
     wisp, files = os.path.abspath(sys.argv[1]), sys.argv[2:]
     passed = failed = 0
@@ -136,6 +245,18 @@ def main():
                 print("FAIL %s\n%s\n%s" % (where, source, "\n".join(bad)))
             else:
                 passed += 1
+        pages, problems = page_examples(path)
+        for p in problems:
+            failed += 1
+            print("FAIL " + p)
+        if pages:
+            for (page, request, want, line), got in zip(pages, run_pages(wisp, pages)):
+                where = "%s:%d" % (path, line)
+                if got is not None and reply_matches(want, got):
+                    passed += 1
+                else:
+                    failed += 1
+                    print("FAIL %s\n%s\n  expected %r\n  got      %r" % (where, page, want, got))
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

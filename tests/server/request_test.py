@@ -9,7 +9,8 @@ import time
 import unittest
 
 import harness
-from harness import BOM, NOT_FOUND, SERVER_ERROR, ServerCase, exchange, get, html_ok, page
+from harness import (BOM, NOT_FOUND, SERVER_ERROR, TEXT, ServerCase, WebSocket, exchange, get, html_ok,
+                     page, server_frame)
 
 
 def post(target, body, content_type="application/x-www-form-urlencoded", extra=""):
@@ -288,6 +289,7 @@ class Sessions(ServerCase):
                          'Application.Unlock %><%= Application("c") %>',
         "app_hold.arb": '<% Application.Lock : Application.Lock : Application.Unlock %>held',
         "app_fail.arb": "<% Application.Lock : x = 1 / 0 %>x",
+        "lock.vbs": 'Application.Lock\nSub on_data(m)\n    Application.Lock\n    Client.Send m\nEnd Sub\n',
     }
 
     def visit(self, target, cookie=None):
@@ -363,6 +365,15 @@ class Sessions(ServerCase):
         self.assertEqual(page("held"), get("/app_hold.arb"))
         self.assertEqual(SERVER_ERROR, get("/app_fail.arb"))
         self.assertRegex(get("/app_count.arb"), rb"\d+$")   # not waiting for either page
+        ws = WebSocket("/lock.vbs")
+        try:
+            self.assertTrue(ws.accepted)
+            self.assertRegex(get("/app_count.arb"), rb"\d+$")   # nor for a WebSocket script's run
+            ws.send("m")
+            self.assertEqual(server_frame(TEXT, "m"), ws.frame())
+            self.assertRegex(get("/app_count.arb"), rb"\d+$")   # nor for its on_data
+        finally:
+            ws.finish()
 
 
 if __name__ == "__main__":
