@@ -1,8 +1,8 @@
 #!/bin/sh
 # The tools a build needs, checked before CMake runs:
 #
-#   need.sh build   CMake, the C and C++ compilers and SQLite (wisp and its
-#                   modules)
+#   need.sh build   CMake, the C and C++ compilers, SQLite and PCRE2 (wisp
+#                   and its modules)
 #   need.sh test    the same, Python 3 and GoogleTest (the tests)
 #
 # Whatever is missing is installed from the Debian archive when running as
@@ -31,12 +31,20 @@ header() {
     echo "#include <$1>" | "$cc" -x c -E - >/dev/null 2>&1
 }
 
+# PCRE2 for wide characters (the regular expression object): its header is
+# found and its 32-bit library links.
+pcre2() {
+    printf '#define PCRE2_CODE_UNIT_WIDTH 32\n#include <pcre2.h>\nint main(void) { return pcre2_config(PCRE2_CONFIG_JIT, 0) < 0; }\n' |
+        "$cc" -x c - -lpcre2-32 -o /dev/null >/dev/null 2>&1
+}
+
 # The Debian packages of the missing tools, one a line.
 missing() {
     command -v cmake >/dev/null || echo cmake
     command -v "$cc" >/dev/null || echo gcc
     command -v "$cxx" >/dev/null || echo g++
     header sqlite3.h || echo libsqlite3-dev
+    pcre2 || echo libpcre2-dev
     if [ "$mode" = test ]; then
         command -v python3 >/dev/null || echo python3
         gtest >/dev/null 2>&1 || echo libgtest-dev
@@ -56,7 +64,7 @@ if [ -n "$optional" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; th
     echo "installing $optional"
     export DEBIAN_FRONTEND=noninteractive
     { apt-get update -qq >/dev/null &&
-        apt-get install -y -qq --no-install-recommends $optional >/dev/null; } 2>/dev/null ||
+        apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends $optional >/dev/null; } 2>/dev/null ||
         echo "could not install $optional: going on without it" >&2
 fi
 
@@ -67,7 +75,7 @@ if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "installing $packages"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq >/dev/null &&
-        apt-get install -y -qq --no-install-recommends $packages >/dev/null
+        apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends $packages >/dev/null
     packages=$(echo $(missing))
     [ -z "$packages" ] && exit 0
     echo "could not install $packages" >&2

@@ -389,6 +389,7 @@ void CProcessor::bind(CProgram* pp) {
             w.v.byref = static_cast<CProgram*>(c->second);
             continue;
         }
+        if (i >= 1 && bind_builtin_class(w, code[i - 1])) continue;
         if (m_ext) {
             auto e = m_ext->find(w.s);
             if (e != m_ext->end()) {

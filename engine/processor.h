@@ -296,6 +296,7 @@ public:
     bool word_noop(word_t& w);
     bool word_func(word_t& w);
     bool word_class(word_t& w);
+    bool word_builtin(word_t& w);  // New of a class the language provides
     bool word_ext(word_t& w);
     bool word_env(word_t& w);
     bool word_DUMP(word_t& w);
@@ -348,6 +349,7 @@ public:
     // ---- calls: members, array elements, procedures ----
     bool do_left_invoke();
     bool call_becomes_let(VARIANT* m);  // a pending call of a property, turned into its write
+    bool bind_builtin_class(word_t& w, const word_t& before);
     bool invoke(VARIANT* p, WORD flags);
     bool element(VARIANT* p, VARIANT* last, VARIANT** out);
     bool redim(VARIANT* p, bool preserve);

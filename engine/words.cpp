@@ -94,6 +94,7 @@ const std::map<istring, P::mode_t> CProcessor::s_words = {
     {L"@noop", &P::word_noop},
     {L"@func", &P::word_func},
     {L"@class", &P::word_class},
+    {L"@builtin", &P::word_builtin},
     {L"@ext", &P::word_ext},
     {L"@env", &P::word_env},
     {L"@", &P::word_},
