@@ -66,7 +66,7 @@ test: build
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_BUILD ?= build-fuzz
-FUZZ_NAMES := compile run http_head ws_frame json dates page request_data target
+FUZZ_NAMES := compile run http_head ws_frame json dates page request_data target regexp
 fuzz-build:
 	@echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
 	  | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null \

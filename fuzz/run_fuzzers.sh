@@ -9,7 +9,7 @@ build=$1 seconds=$2 jobs=${3:-1}
 shift $(( $# < 3 ? $# : 3 ))
 here=$(cd "$(dirname "$0")" && pwd)
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(compile run http_head ws_frame json dates page)
+[ ${#names[@]} -gt 0 ] || names=(compile run http_head ws_frame json dates page regexp)
 
 run_one() {
     local name=$1
@@ -25,6 +25,8 @@ run_one() {
     [ $leaks = 0 ] && asan+=":detect_leaks=0"  # nor at exit
     local seeds=("$here/corpus/$name")
     case $name in compile|run) seeds+=("$here/../tests/scripts" "$here/../examples") ;; esac
+    # Patterns also come from the run target's scripts.
+    [ "$name" = regexp ] && seeds+=("$here/corpus/run")
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" \
     "$build/bin/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
         -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=3072 \
