@@ -13,6 +13,7 @@ enum LedgerError : WORD {
     kTransactionState = 3219,  // CommitTrans without BeginTrans, or BeginTrans twice
     kNoCurrentRow = 3021,      // a field read at EOF
     kNoSuchField = 3265,       // no field of that name or position
+    kReadOnly = 3251,          // a field assigned to: rows change through statements
     kObjectClosed = 3704,      // a closed connection or record set
     kBadConnectionString = 3706,  // a driver this module does not know, or a malformed string
 };

@@ -70,7 +70,8 @@ std::unique_ptr<Session> Pool::take(std::wstring* error) {
             hold.lock();
         }
         if (m_open < size) break;
-        if (m_held[me] >= size) {
+        auto held = m_held.find(me);
+        if (held != m_held.end() && held->second >= size) {
             *error = L"This script already holds all " + std::to_wstring(size) +
                      L" connections of the data source's pool";
             return nullptr;

@@ -47,6 +47,7 @@ HRESULT Recordset::find_column(const dispatch::Call& c, const VARIANT* which, si
 HRESULT Recordset::give_value(const dispatch::Call& c, size_t column) {
     HRESULT hr = check_open(c);
     if (FAILED(hr)) return hr;
+    if (c.put()) return LedgerFail(c, kReadOnly, L"A record set is read-only: change rows with an UPDATE statement");
     if (m_at >= row_count()) return LedgerFail(c, kNoCurrentRow, L"There is no current row: EOF is True");
     c.give(m_rows->values[m_at][column]);
     return S_OK;

@@ -67,3 +67,12 @@ WScript.Echo found.EOF, found.BOF, found.Fields.Count, found.Fields(0).Name, UBo
 conn.Close
 WScript.Echo rs("id"), rs.RecordCount
 ' expect: 2 3
+
+' Rows change through statements only.
+On Error Resume Next
+rs("id") = 5
+WScript.Echo Err.Number, Err.Description
+rs.Fields("id").Value = 5
+WScript.Echo Err.Number, Err.Description
+' expect: 3251 A record set is read-only: change rows with an UPDATE statement
+' expect: 3251 A record set is read-only: change rows with an UPDATE statement
