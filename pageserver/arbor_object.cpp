@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 
@@ -53,17 +54,17 @@ HRESULT invalid(const dispatch::Call& c, const wchar_t* text) {
     return refuse(c.error, E_INVALIDARG, 5, text);
 }
 
-// The value a property is set to, as a whole number within [low, high].
+// The value a property is set to, as a whole number within [low, high]
+// ("8080" too; 80.5 is no port).
 bool whole_number(const dispatch::Call& c, long long low, long long high, long long& out) {
     VARIANT* v = c.arg(1);
     _variant_t n;
-    if (!v || FAILED(VariantChangeType(&n, v, 0, VT_I8))) return false;
-    _variant_t back;  // 8.5 is no port
-    if (v->vt != VT_BSTR && SUCCEEDED(VariantChangeType(&back, v, 0, VT_R8)) &&
-        back.dblVal != static_cast<double>(n.llVal))
+    if (!v || FAILED(VariantChangeType(&n, v, 0, VT_R8))) return false;
+    double x = n.dblVal;
+    if (!(x >= static_cast<double>(low) && x <= static_cast<double>(high)) || x != std::floor(x))
         return false;
-    out = n.llVal;
-    return out >= low && out <= high;
+    out = static_cast<long long>(x);
+    return true;
 }
 
 bool text_of(const dispatch::Call& c, std::string& out) {

@@ -64,6 +64,8 @@ class Settings(unittest.TestCase):
             ("Port", "-1", "Port must be a whole number from 0 to 65535"),
             ("Port", "65536", "Port must be a whole number from 0 to 65535"),
             ("Port", "80.5", "Port must be a whole number from 0 to 65535"),
+            ("Port", '"80.5"', "Port must be a whole number from 0 to 65535"),
+            ("Port", "True", "Port must be a whole number from 0 to 65535"),
             ("Port", '"http"', "Port must be a whole number from 0 to 65535"),
             ("Address", '"localhost"', "Address must be an IPv4 address such as 127.0.0.1 or 0.0.0.0"),
             ("Address", '"1.2.3"', "Address must be an IPv4 address such as 127.0.0.1 or 0.0.0.0"),
