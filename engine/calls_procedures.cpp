@@ -27,7 +27,7 @@ namespace {
 const size_t k_stack_kept = 512 * 1024;
 // A stack without a bound (ulimit -s unlimited) counts as this big.
 const size_t k_stack_most = 64 * 1024 * 1024;
-const size_t k_max_nested_runs = 4096;
+const size_t k_max_nested_runs = 1024;
 thread_local size_t t_nested_runs = 0;
 
 // The lowest address a run may start at on this thread; null when unknown.
