@@ -1,7 +1,8 @@
 ' Word frequency over a text file: a Wisp.FileSystem text stream reads the
-' file line by line, a Wisp.Dictionary counts the words (CompareMode 1: "The"
-' and "the" are one word, kept in the form first seen), and the most
-' frequent are printed first.
+' file line by line, a regular expression finds the words (letters, digits
+' and apostrophes), a Wisp.Dictionary counts them (CompareMode 1: "The" and
+' "the" are one word, kept in the form first seen), and the most frequent
+' are printed first.
 '
 '     wisp examples/10_word_frequency.vbs [file]
 '
@@ -24,47 +25,39 @@ If Not fs.FileExists(path) Then
     WScript.Quit 2
 End If
 
-Function IsWordChar(c)
-    IsWordChar = LCase(c) <> UCase(c) Or (c >= "0" And c <= "9") Or c = "'"
-End Function
+Set words = New RegExp
+words.Pattern = "[A-Za-z0-9']+"
+words.Global = True
 
 Set counts = CreateObject("Wisp.Dictionary")
 counts.CompareMode = 1
 total = 0
 Set text = fs.OpenTextFile(path)
 Do Until text.AtEndOfStream
-    line = text.ReadLine & " "
-    word = ""
-    For i = 1 To Len(line)
-        c = Mid(line, i, 1)
-        If IsWordChar(c) Then
-            word = word & c
-        ElseIf word <> "" Then
-            counts(word) = counts(word) + 1
-            total = total + 1
-            word = ""
-        End If
+    For Each found In words.Execute(text.ReadLine)
+        counts(found.Value) = counts(found.Value) + 1
+        total = total + 1
     Next
 Loop
 text.Close
 
 ' The words, most frequent first; equal counts keep the order first seen.
-words = counts.Keys
-For i = 1 To UBound(words)
-    w = words(i)
+order = counts.Keys
+For i = 1 To UBound(order)
+    w = order(i)
     j = i
     Do While j > 0
-        If counts(words(j - 1)) >= counts(w) Then Exit Do
-        words(j) = words(j - 1)
+        If counts(order(j - 1)) >= counts(w) Then Exit Do
+        order(j) = order(j - 1)
         j = j - 1
     Loop
-    words(j) = w
+    order(j) = w
 Next
 
 WScript.Echo total & " words, " & counts.Count & " different in " & fs.GetFileName(path)
-For i = 0 To UBound(words)
+For i = 0 To UBound(order)
     If i = 5 Then Exit For
-    WScript.Echo Right("    " & counts(words(i)), 5) & "  " & words(i)
+    WScript.Echo Right("    " & counts(order(i)), 5) & "  " & order(i)
 Next
 
 ' expect: 20 words, 10 different in sample.txt
