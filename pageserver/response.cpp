@@ -7,8 +7,12 @@
 //
 // Nothing a script gives may hold a CR or LF, and names must be tokens:
 // a page cannot write a header line of its own choosing into the reply.
-#include <cwchar>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 
 #include "arbor.h"
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "arbor.h"
@@ -23,6 +24,18 @@
 namespace {
 
 const size_t kMaxSessions = 10000;
+
+// The cap in force: kMaxSessions, or ARBOR_MAX_SESSIONS from the
+// environment (read once, when the first session is made).
+size_t max_sessions() {
+    static const size_t cap = [] {
+        const char* text = getenv("ARBOR_MAX_SESSIONS");
+        char* end = nullptr;
+        long n = text && *text ? strtol(text, &end, 10) : 0;
+        return n > 0 && *end == 0 && n <= 10000000 ? static_cast<size_t>(n) : kMaxSessions;
+    }();
+    return cap;
+}
 const int kDefaultMinutes = 20;
 const long long kMaxMinutes = 1440;
 const size_t kIdBytes = 16;
@@ -74,12 +87,26 @@ bool well_formed(const std::string& id) {
 struct SessionEntry {
     std::string id;
     Contents* values = new Contents;  // one reference, this entry's
-    std::atomic<long long> last_used{0};
+    std::atomic<long long> last_used{0};  // steady milliseconds: for the idle limit
+    std::atomic<unsigned long long> turn{0};  // order of last use: for the cap, without ties
     std::atomic<int> minutes{kDefaultMinutes};
+
+    void touch();
 
     ~SessionEntry() { values->Release(); }
     bool expired(long long now) const { return now - last_used.load() > minutes.load() * 60000LL; }
 };
+
+namespace {
+
+std::atomic<unsigned long long> g_turns{0};
+
+}  // namespace
+
+void SessionEntry::touch() {
+    last_used = now_ms();
+    turn = ++g_turns;
+}
 
 namespace {
 
@@ -99,7 +126,7 @@ std::shared_ptr<SessionEntry> find_session(const std::string& id) {
         g_store.erase(at);
         return nullptr;
     }
-    at->second->last_used = now;
+    at->second->touch();
     return at->second;
 }
 
@@ -108,10 +135,10 @@ std::shared_ptr<SessionEntry> find_session(const std::string& id) {
 std::shared_ptr<SessionEntry> new_session() {
     auto entry = std::make_shared<SessionEntry>();
     if (!random_id(entry->id)) return nullptr;
-    entry->last_used = now_ms();
+    entry->touch();
     std::vector<std::shared_ptr<SessionEntry>> gone;  // released after the lock
     std::lock_guard<std::mutex> hold(g_store_lock);
-    if (g_store.size() >= kMaxSessions) {
+    if (g_store.size() >= max_sessions()) {
         long long now = now_ms();
         for (auto it = g_store.begin(); it != g_store.end();) {
             if (it->second->expired(now)) {
@@ -122,10 +149,10 @@ std::shared_ptr<SessionEntry> new_session() {
             }
         }
     }
-    if (g_store.size() >= kMaxSessions) {
+    if (g_store.size() >= max_sessions()) {
         auto oldest = g_store.begin();
         for (auto it = g_store.begin(); it != g_store.end(); ++it)
-            if (it->second->last_used < oldest->second->last_used) oldest = it;
+            if (it->second->turn < oldest->second->turn) oldest = it;
         gone.push_back(std::move(oldest->second));
         g_store.erase(oldest);
     }
@@ -231,5 +258,5 @@ std::string Session::cookie_header() const {
 void Session::finish() {
     if (!m_entry) return;
     if (m_abandoned) drop_session(m_entry->id);
-    else m_entry->last_used = now_ms();  // idle from the end of the page
+    else m_entry->touch();  // idle from the end of the page
 }

@@ -158,6 +158,7 @@ class ResponseControl(ServerCase):
                       ': Response.Cookies("full").SameSite = "strict" %>'
                       '<%= Response.Cookies("plain") %>',
         "head.arb": "body text",
+        "head.pip": 'print "printed"\n',
         "bad_header_cr.arb": '<% Response.AddHeader "X-A", "1" & vbCr & "Set-Cookie: a=b" %>x',
         "bad_header_lf.arb": '<% Response.AddHeader "X-A" & vbLf & "Y", "1" %>x',
         "bad_header_name.arb": '<% Response.AddHeader "X A", "1" %>x',
@@ -212,10 +213,12 @@ class ResponseControl(ServerCase):
         return time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(t))
 
     def test_head_answers_the_head_alone(self):
-        whole = get("/head.arb")
-        head = exchange("HEAD /head.arb HTTP/1.0\r\n\r\n")
-        self.assertEqual(whole.partition(b"\r\n\r\n")[0] + b"\r\n\r\n", head)
-        self.assertIn(b"content-length: %d\r\n" % len(BOM + b"body text"), head)
+        for target in ["/head.arb", "/head.pip"]:
+            with self.subTest(target=target):
+                whole = get(target)
+                head = exchange("HEAD %s HTTP/1.0\r\n\r\n" % target)
+                self.assertEqual(whole.partition(b"\r\n\r\n")[0] + b"\r\n\r\n", head)
+                self.assertIn(b"content-length: %d\r\n" % len(whole.partition(b"\r\n\r\n")[2]), head)
 
     def test_no_header_can_be_injected(self):
         self.assertReplies([(t, SERVER_ERROR) for t in [
@@ -374,6 +377,33 @@ class Sessions(ServerCase):
             self.assertRegex(get("/app_count.arb"), rb"\d+$")   # nor for its on_data
         finally:
             ws.finish()
+
+
+class SessionCap(ServerCase):
+    """A server that keeps at most three sessions (ARBOR_MAX_SESSIONS)."""
+    FILES = {"count.arb": Sessions.FILES["count.arb"]}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = harness.Server(cls.FILES)
+        cls.server.extra_env = lambda: {"ARBOR_MAX_SESSIONS": "3"}
+        cls.server.start()
+
+    visit, cookie = Sessions.visit, Sessions.cookie
+
+    def test_the_session_idle_longest_gives_way(self):
+        ids = []
+        for _ in range(3):
+            _, headers, _ = self.visit("/count.arb")
+            ids.append(self.cookie(headers))
+        _, _, body = self.visit("/count.arb", ids[0])          # the first is used again
+        self.assertEqual(BOM + b"2|1", body)
+        _, headers, _ = self.visit("/count.arb")               # a fourth: the second goes
+        self.assertIsNotNone(self.cookie(headers))
+        for sid, want in [(ids[0], b"3|1"), (ids[2], b"2|1"), (ids[1], b"1|1")]:
+            with self.subTest(sid=sid):
+                _, _, body = self.visit("/count.arb", sid)
+                self.assertEqual(BOM + want, body)
 
 
 if __name__ == "__main__":
