@@ -376,9 +376,9 @@ public:
     bool clock_throw_unknownname(word_t& w);
     bool clock_throw_undefined(word_t& w);  // a call of a name no procedure has
     bool clock_throw_noobject(word_t& w);
+    bool clock_throw_outofstack(word_t& w);  // calls nested past the stacks' room
     bool clock_throw_nomember(word_t& w);
     // A statement that finds no frame or operand it can use ends the run ("Runtime error").
-    bool clock_throw_outofstack(word_t& w);  // calls nested past the stacks' room
     bool clock_throw_statement(word_t& w);
 
     // Error handlers, one per call frame on m_onerr.
