@@ -31,7 +31,7 @@ enum : WORD {
 // Where a pattern matched: the whole match and each group, as [begin, end)
 // in characters; a group that took no part has begin == kUnset.
 struct Found {
-    static const size_t kUnset = static_cast<size_t>(-1);
+    static constexpr size_t kUnset = static_cast<size_t>(-1);
     size_t begin = 0, end = 0;
     std::vector<std::pair<size_t, size_t>> groups;  // group 1 first
 };

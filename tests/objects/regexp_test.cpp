@@ -373,6 +373,8 @@ TEST(RegExp, Collections) {
         seen += text(m.get(L"Value")) + L";";
     }
     walk->Release();
+    unknown.punkVal->Release();  // a VT_UNKNOWN value owns nothing for the value helpers
+    unknown.vt = VT_EMPTY;
     EXPECT_EQ(seen, L"a1;b;");
 
     // What Execute gave outlives the RegExp and later changes to it.
