@@ -29,8 +29,12 @@ d("k") = "v"
 Set fs = CreateObject("Wisp.FileSystem")
 Set sh = CreateObject("Wisp.Shell")
 WScript.Echo "objects:", d("k"), fs.GetFileName("a/b.txt"), sh.ExpandEnvironmentStrings("%NO_SUCH_NAME_X%")
+Set re = New RegExp
+re.Pattern = "b+"
+WScript.Echo "regexp:", re.Replace("abbc", "-"), re.Execute("xb")(0).FirstIndex
 """
-EXPECTED = ["ledger eof: -1", "arbor: Object", "bare name: Object", "objects: v b.txt %NO_SUCH_NAME_X%"]
+EXPECTED = ["ledger eof: -1", "arbor: Object", "bare name: Object", "objects: v b.txt %NO_SUCH_NAME_X%",
+            "regexp: a-c 1"]
 
 
 def main():

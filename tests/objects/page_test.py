@@ -24,8 +24,12 @@ Set sh = CreateObject("Wisp.Shell")
 Response.Write d.Count & " " & d("k7") & " " & Join(Array(d.Keys()(0), d.Keys()(199)), ",") & " "
 Response.Write fs.GetFileName("a\\b.txt") & " " & fs.FolderExists("wwwroot") & " "
 Response.Write sh.ExpandEnvironmentStrings("%NO_SUCH_VARIABLE_HERE%")
+Set re = New RegExp
+re.Pattern = "(\\d+)"
+re.Global = True
+Response.Write " " & re.Replace("a1b22", "<$1>") & " " & re.Execute("x7 y8")(1).FirstIndex
 %>"""
-BODY = "200 70 k1,k200 b.txt -1 %NO_SUCH_VARIABLE_HERE%".encode()
+BODY = "200 70 k1,k200 b.txt -1 %NO_SUCH_VARIABLE_HERE% a<1>b<22> 4".encode()
 
 
 class ObjectsInPages(harness.ServerCase):
