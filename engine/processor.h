@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <stdexcept>
 #include <vector>
+#include "stack_storage.h"
 #include "error.h"
 #include "program.h"
 
@@ -52,9 +53,9 @@ struct OnceAllocator {
         // "Stack over flow"), not the machine running out of memory.
         if (m_already) throw std::length_error("stack full");
         m_already = true;
-        return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(stack_storage::take(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t) { ::operator delete(p); }
+    void deallocate(T* p, size_t n) { stack_storage::give(p, n * sizeof(T)); }
     template <class U> bool operator==(const OnceAllocator<U>&) const { return true; }
     template <class U> bool operator!=(const OnceAllocator<U>&) const { return false; }
     // A copied stack would have to allocate again: each copy starts fresh.
