@@ -17,6 +17,15 @@ VARIANT* right_of(CProcessor& p, VARIANT* marker) {
     return CProcessor::follow(marker + 1);
 }
 
+// An object used as an operand stands for its default value when it has one
+// (a page's Request("n") + 1); an object without one stays itself, outside
+// the operations' tables.
+VARIANT* plain(VARIANT* v, _variant_t& hold) {
+    if (v->vt != VT_DISPATCH || !v->pdispVal) return v;
+    if (DefaultValue(v, &hold) < 0) return v;
+    return &hold;
+}
+
 _variant_t integer(long long v) { return _variant_t(v); }
 
 void push_bool(CProcessor& p, bool b) { p.m_s.emplace_back(b); }
@@ -38,9 +47,10 @@ void push_comparison(CProcessor& p, HRESULT c, bool (*test)(HRESULT)) {
 // operands stay where they are. Operands outside the operations' tables
 // (objects, arrays) leave Empty after the notice, and evaluation goes on.
 bool CProcessor::arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT)) {
-    VARIANT* r = right_of(*this, p);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
     _variant_t result;
-    HRESULT hr = fn(follow(p - 1), r, &result);
+    HRESULT hr = fn(plain(follow(p - 1), hl), r, &result);
     if (FAILED(hr) && hr != E_NOTIMPL) {
         m_err->m_hr = hr;
         return raise(&CProcessor::clock_throw_);
@@ -62,9 +72,10 @@ bool CProcessor::op_xor(VARIANT* p) { return arith(p, VarXor); }
 // Division by zero, and any other failed division, is a script error; the
 // operands stay where they are.
 bool CProcessor::op_slash(VARIANT* p) {
-    VARIANT* r = right_of(*this, p);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
     _variant_t result;
-    HRESULT hr = VarDiv(follow(p - 1), r, &result);
+    HRESULT hr = VarDiv(plain(follow(p - 1), hl), r, &result);
     m_err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
     drop_from(p - 1);
@@ -76,9 +87,10 @@ bool CProcessor::op_mod(VARIANT* p) { return arith(p, VarMod); }
 
 // Integer division fails as "/" does.
 bool CProcessor::op_backslash(VARIANT* p) {
-    VARIANT* r = right_of(*this, p);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
     _variant_t result;
-    HRESULT hr = VarIdiv(follow(p - 1), r, &result);
+    HRESULT hr = VarIdiv(plain(follow(p - 1), hl), r, &result);
     m_err->m_hr = hr;
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
     drop_from(p - 1);
@@ -96,7 +108,8 @@ bool CProcessor::clock_throw_(word_t&) {
 
 // The prefix operators fail as the binary ones do.
 bool CProcessor::unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT)) {
-    VARIANT* x = right_of(*this, p);
+    _variant_t hold;
+    VARIANT* x = plain(right_of(*this, p), hold);
     _variant_t result;
     HRESULT hr = fn(x, &result);
     if (FAILED(hr) && hr != E_NOTIMPL) {
@@ -127,8 +140,9 @@ bool CProcessor::op_not(VARIANT* p) { return unary(p, VarNot); }
 // Comparisons give a Boolean, or Null when either side is Null; a pair
 // VarCmp cannot order otherwise is unequal and neither less nor greater.
 bool CProcessor::compare(VARIANT* p, bool (*test)(HRESULT)) {
-    VARIANT* r = right_of(*this, p);
-    HRESULT c = VarCmp(follow(p - 1), r, 0, 0);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
+    HRESULT c = VarCmp(plain(follow(p - 1), hl), r, 0, 0);
     drop_from(p - 1);
     push_comparison(*this, c, test);
     return true;
@@ -150,8 +164,9 @@ bool CProcessor::op_neq(VARIANT* p) {
 // "<=" and ">=" ask VarCmp a second time for equality, as the language's
 // reference behaviour does (an unorderable pair prints its notice twice).
 bool CProcessor::op_lethan(VARIANT* p) {
-    VARIANT* r = right_of(*this, p);
-    VARIANT* l = follow(p - 1);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
+    VARIANT* l = plain(follow(p - 1), hl);
     HRESULT c = VarCmp(l, r, 0, 0);
     if (c != VARCMP_LT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
     drop_from(p - 1);
@@ -160,8 +175,9 @@ bool CProcessor::op_lethan(VARIANT* p) {
 }
 
 bool CProcessor::op_gethan(VARIANT* p) {
-    VARIANT* r = right_of(*this, p);
-    VARIANT* l = follow(p - 1);
+    _variant_t hl, hr_;
+    VARIANT* r = plain(right_of(*this, p), hr_);
+    VARIANT* l = plain(follow(p - 1), hl);
     HRESULT c = VarCmp(l, r, 0, 0);
     if (c != VARCMP_GT && c != VARCMP_NULL) c = VarCmp(l, r, 0, 0) == VARCMP_EQ ? VARCMP_EQ : c;
     drop_from(p - 1);

@@ -99,17 +99,24 @@ VbsArgs::VbsArgs(DISPPARAMS* dp, const char* kinds) : m_params(dp) {
     for (UINT n = 1; n <= c && kinds[n - 1]; n++) {
         const char k = kinds[n - 1];
         const VARIANT* v = vbs::arg(dp, n);
+        // An object where text, a number or a date is wanted stands for its
+        // default value (Trim(Request.Form("name"))).
+        _variant_t value;
+        const bool object = k != 'x' && v->vt == VT_DISPATCH && DefaultValue(v, &value) >= 0;
+        if (object) v = &value;
         const Kind kind = numeric::KindOf(v);
-        if (k == 'x' || kind == Kind::Other || (k == 's' && kind == Kind::Str) || (k == 'n' && v->vt == VT_I8) ||
-            (k == 'd' && kind == Kind::Date))
-            continue;
+        const bool fits = k == 'x' || kind == Kind::Other || (k == 's' && kind == Kind::Str) ||
+                          (k == 'n' && v->vt == VT_I8) || (k == 'd' && kind == Kind::Date);
+        if (fits && !object) continue;
         if (kind == Kind::Null) {
             if (k == 'n') m_hr = CTL_E_INVALIDUSEOFNULL;
             else m_null = true;
             return;
         }
         _variant_t made;
-        if (k == 's' || k == 'd') {
+        if (fits) {
+            made = std::move(value);
+        } else if (k == 's' || k == 'd') {
             m_hr = VariantChangeType(&made, v, 0, k == 's' ? VT_BSTR : VT_DATE);
         } else {
             LONGLONG x = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #include "bstr.h"
 #include "notice.h"
@@ -44,6 +45,14 @@ void date_text(wchar_t* out, size_t outc, DATE d) {
                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
+// The default member of an object, read without arguments; Nothing has none
+// to ask.
+HRESULT default_value(const VARIANT* src, VARIANT* out, int depth) {
+    if (!src->pdispVal || depth >= kMaxDefaultMemberDepth) return E_INVALIDARG;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    return src->pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, out, nullptr, nullptr);
+}
+
 HRESULT to_text(VARIANT* dest, const VARIANT* src, USHORT wFlags, int depth) {
     wchar_t buf[64];
     switch (src->vt) {
@@ -72,12 +81,8 @@ HRESULT to_text(VARIANT* dest, const VARIANT* src, USHORT wFlags, int depth) {
     case VT_NULL:
         return CTL_E_INVALIDUSEOFNULL;
     case VT_DISPATCH: {
-        // Nothing has no default member to ask.
-        if (!src->pdispVal || depth >= kMaxDefaultMemberDepth) return E_INVALIDARG;
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
         _variant_t value;
-        HRESULT hr = src->pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, &value,
-                                           nullptr, nullptr);
+        HRESULT hr = default_value(src, &value, depth);
         if (hr < 0) return hr;
         return change_type(dest, &value, wFlags, VT_BSTR, depth + 1);
     }
@@ -211,6 +216,13 @@ HRESULT to_date(VARIANT* dest, const VARIANT* src) {
 HRESULT change_type(VARIANT* dest, const VARIANT* src, USHORT wFlags, VARTYPE vt, int depth) {
     if (src->vt == (VT_BYREF | VT_VARIANT) && src->pvarVal) src = src->pvarVal;
     if (src->vt == vt) return VariantCopy(dest, src);
+    // An object converts to a number, a date or a Boolean through its default
+    // member; one without it stays outside the table (the notice).
+    if (src->vt == VT_DISPATCH && vt != VT_BSTR && vt != VT_DISPATCH) {
+        _variant_t value;
+        if (default_value(src, &value, depth) >= 0)
+            return change_type(dest, &value, wFlags, vt, depth + 1);
+    }
     switch (vt) {
     case VT_BSTR:
         return to_text(dest, src, wFlags, depth);
@@ -237,4 +249,19 @@ HRESULT change_type(VARIANT* dest, const VARIANT* src, USHORT wFlags, VARTYPE vt
 
 HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt) {
     return change_type(pvargDest, pvarSrc, wFlags, vt, 0);
+}
+
+HRESULT DefaultValue(const VARIANT* object, VARIANT* out) {
+    if (object->vt == (VT_BYREF | VT_VARIANT) && object->pvarVal) object = object->pvarVal;
+    if (object->vt != VT_DISPATCH) return E_INVALIDARG;
+    _variant_t value;
+    HRESULT hr = default_value(object, &value, 0);
+    for (int depth = 1; hr >= 0 && value.vt == VT_DISPATCH; depth++) {
+        _variant_t next;
+        hr = default_value(&value, &next, depth);
+        value = std::move(next);
+    }
+    if (hr < 0) return hr;
+    *out = value.Detach();
+    return S_OK;
 }

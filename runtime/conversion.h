@@ -11,9 +11,16 @@
 // no number: DISP_E_TYPEMISMATCH, out of a narrow range: DISP_E_OVERFLOW).
 // Doubles become text with up to 15 significant digits, dates the text
 // "YYYY/MM/DD", "YYYY/MM/DD hh:mm:ss" or (below one day) "hh:mm:ss".
-// Objects become text through their default member. Other pairs print the
-// notice and give E_INVALIDARG.
+// Objects become any other type through their default member (Nothing and
+// objects without one: E_INVALIDARG to text, the notice to the others).
+// Other pairs print the notice and give E_INVALIDARG.
 HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt);
+
+// The value an object stands for where a plain value is wanted: its default
+// member read without arguments, followed while that gives another object
+// (up to a fixed depth). Fails for Nothing, for an object without such a
+// member, and with the member's own failure.
+HRESULT DefaultValue(const VARIANT* object, VARIANT* out);
 
 // VarCmp(l, r) answers less; a comparison that fails counts as not less.
 bool operator<(const _variant_t& l, const _variant_t& r);

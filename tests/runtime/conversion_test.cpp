@@ -290,9 +290,12 @@ TEST(Conversion, ObjectsBecomeTextThroughTheirDefaultMember) {
     EXPECT_EQ(VariantChangeType(&dest, &src, 0, VT_BSTR), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(dest.vt, VT_EMPTY);
 
-    // Only text looks through objects.
-    Check({_variant_t(static_cast<IDispatch*>(&number)), VT_I8, nullptr, "9->20"}, 0);
-    EXPECT_EQ(number.m_invokes, 1);
+    // Numbers, dates and Booleans look through objects too; an object
+    // without a default member stays outside their table (the notice).
+    Check({_variant_t(static_cast<IDispatch*>(&number)), VT_I8, L"20:7", ""}, 0);
+    Check({_variant_t(static_cast<IDispatch*>(&number)), VT_R8, L"5:7", ""}, 1);
+    Check({_variant_t(static_cast<IDispatch*>(&outer)), VT_BOOL, nullptr, "", kMismatch}, 2);
+    Check({_variant_t(static_cast<IDispatch*>(&failing)), VT_I8, nullptr, "9->20"}, 3);
 }
 
 TEST(Conversion, NothingAndSelfReferringObjectsFailCleanly) {
