@@ -395,7 +395,8 @@ class Broadcast(ServerCase):
         "echo.vbs": "Sub on_data(msg)\n    Client.Send msg\nEnd Sub\n",
         "bye.vbs": 'Class Farewell\n    Sub Class_Terminate()\n        Client.Send "never"\n'
                    '        Client.Broadcast "left"\n    End Sub\nEnd Class\nDim keeper\n'
-                   'Set keeper = New Farewell\nSub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n',
+                   'Set keeper = New Farewell\nClient.Broadcast "joined"\n'
+                   'Sub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n',
     }
 
     def frames(self, ws, *texts):
@@ -433,7 +434,13 @@ class Broadcast(ServerCase):
                 ws.finish()
 
     def test_a_connection_that_ends_reaches_only_the_others(self):
-        x, y = WebSocket("/bye.vbs"), WebSocket("/bye.vbs")
+        # A connection joins its script's list once its main program has
+        # run, after the 101: each announces itself so the test knows.
+        x = WebSocket("/bye.vbs")
+        self.frames(x, "joined")
+        y = WebSocket("/bye.vbs")
+        self.frames(x, "joined")
+        self.frames(y, "joined")
         try:
             x.send("hello")
             self.frames(x, "hello")
