@@ -24,8 +24,8 @@
 
 struct DataSource {
     enum class Driver { none, sqlite, postgres };
-    static const int kDefaultPoolSize = 10;
-    static const int kMaxPoolSize = 100;
+    static constexpr int kDefaultPoolSize = 10;
+    static constexpr int kMaxPoolSize = 100;
 
     Driver driver = Driver::none;
     // SQLite: the database file as an absolute path, or ":memory:".

@@ -25,7 +25,7 @@
 
 class Pool {
 public:
-    static const int kWaitSeconds = 30;
+    static constexpr int kWaitSeconds = 30;
 
     // The pool of the data source, made on first use. A source that is not
     // pooled (a database in memory) gets a pool of its own every time.

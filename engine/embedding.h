@@ -46,7 +46,7 @@ public:
     // same for every host. Each costs about 370 bytes of address space in
     // every processor that has run code (pages are touched only as deep as
     // calls go); an object that never ran code keeps one frame.
-    static const size_t kStackDepth = 1024;
+    static constexpr size_t kStackDepth = 1024;
 
     HostedScript(const wchar_t* source, IDispatch* env, CExtension* ext,
                  const RunOptions& options = RunOptions());

@@ -412,8 +412,8 @@ public:
     // markers stop at that share (deeply nested parentheses overflow alike at
     // any depth), and a call that would leave less than a frame's share
     // fails with "Out of stack space".
-    static const size_t kStatementValues = 2048;
-    static const size_t kCallValues = 16;
+    static constexpr size_t kStatementValues = 2048;
+    static constexpr size_t kCallValues = 16;
     static size_t values_for(size_t frames) { return kStatementValues + kCallValues * frames; }
     // A call can take one more frame of both stacks.
     bool room_for_call() const {
