@@ -9,33 +9,6 @@ enum : DISPID { DISPID_COUNT = 1, DISPID_LENGTH, DISPID_NAMED, DISPID_UNNAMED, D
 
 const wchar_t kSource[] = L"Arguments";
 
-// Hands out copies of a list of words, in order.
-class WordEnum : public dispatch::Enumerator<> {
-public:
-    explicit WordEnum(std::vector<std::wstring> words) : m_words(std::move(words)) {}
-    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override {
-        ULONG n = 0;
-        for (; n < celt && m_i < m_words.size(); ++n, ++m_i)
-            rgVar[n] = _variant_t(m_words[m_i].c_str()).Detach();
-        if (pCeltFetched) *pCeltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-
-private:
-    std::vector<std::wstring> m_words;
-    size_t m_i = 0;
-};
-
-void give_enumerator(const dispatch::Call& c, std::vector<std::wstring> words) {
-    IEnumVARIANT* e = new WordEnum(std::move(words));
-    if (!c.result) {
-        e->Release();
-        return;
-    }
-    c.result->vt = VT_UNKNOWN;
-    c.result->punkVal = e;
-}
-
 }  // namespace
 
 ArgumentWords::ArgumentWords(const std::vector<std::wstring>& words) : all(words) {
@@ -121,7 +94,7 @@ HRESULT ArgumentList<kTop>::unnamed(const dispatch::Call& c) {
 
 template <bool kTop>
 HRESULT ArgumentList<kTop>::enumerate(const dispatch::Call& c) {
-    give_enumerator(c, list());
+    c.give_enumerator(dispatch::TextEnumerator(list()));
     return S_OK;
 }
 
@@ -169,6 +142,6 @@ HRESULT NamedArguments::count(const dispatch::Call& c) {
 HRESULT NamedArguments::enumerate(const dispatch::Call& c) {
     std::vector<std::wstring> names;
     for (const ArgumentWords::Named& n : m_words->named) names.push_back(n.name);
-    give_enumerator(c, names);
+    c.give_enumerator(dispatch::TextEnumerator(names));
     return S_OK;
 }

@@ -107,25 +107,6 @@ HRESULT taken(const dispatch::Call& c) {
     return ScriptError(c, kSource, 457, L"This key is already associated with an element of this collection");
 }
 
-// Hands out copies of the keys as they were when For Each began.
-class KeyEnum : public dispatch::Enumerator<> {
-public:
-    explicit KeyEnum(std::vector<_variant_t> keys) : m_keys(std::move(keys)) {}
-    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override {
-        ULONG n = 0;
-        for (; n < celt && m_i < m_keys.size(); ++n, ++m_i) {
-            VariantInit(&rgVar[n]);
-            VariantCopy(&rgVar[n], &m_keys[m_i]);
-        }
-        if (pCeltFetched) *pCeltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-
-private:
-    std::vector<_variant_t> m_keys;
-    size_t m_i = 0;
-};
-
 }  // namespace
 
 const dispatch::Table<Dictionary>& Dictionary::members() {
@@ -320,12 +301,6 @@ HRESULT Dictionary::enumerate(const dispatch::Call& c) {
     std::vector<_variant_t> keys;
     keys.reserve(m_order.size());
     for (const Entry& e : m_order) keys.push_back(e.key);
-    IEnumVARIANT* e = new KeyEnum(std::move(keys));
-    if (!c.result) {
-        e->Release();
-        return S_OK;
-    }
-    c.result->vt = VT_UNKNOWN;
-    c.result->punkVal = e;
+    c.give_enumerator(new dispatch::ValueEnumerator(std::move(keys)));
     return S_OK;
 }

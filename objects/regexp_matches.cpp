@@ -22,25 +22,6 @@ enum : DISPID {
     DISPID_SUBMATCHES,
 };
 
-// Hands out copies of the items as they were when For Each began.
-class Items : public dispatch::Enumerator<> {
-public:
-    explicit Items(const std::vector<_variant_t>& items) : m_items(items) {}
-    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override {
-        ULONG n = 0;
-        for (; n < celt && m_i < m_items.size(); ++n, ++m_i) {
-            VariantInit(&rgVar[n]);
-            VariantCopy(&rgVar[n], &m_items[m_i]);
-        }
-        if (pCeltFetched) *pCeltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-
-private:
-    std::vector<_variant_t> m_items;
-    size_t m_i = 0;
-};
-
 // What Matches and SubMatches share: a fixed list of values.
 template <class T>
 class List : public dispatch::Members<T> {
@@ -77,13 +58,7 @@ public:
     }
 
     HRESULT enumerate(const dispatch::Call& c) {
-        IEnumVARIANT* e = new Items(m_items);
-        if (!c.result) {
-            e->Release();
-            return S_OK;
-        }
-        c.result->vt = VT_UNKNOWN;
-        c.result->punkVal = e;
+        c.give_enumerator(new dispatch::ValueEnumerator(m_items));
         return S_OK;
     }
 

@@ -17,33 +17,6 @@ enum : DISPID { DISPID_COUNT = 1, DISPID_KEY = 2 };
 
 const HRESULT HR_SUBSCRIPT = static_cast<HRESULT>(0x800A0009u);
 
-// Hands out copies of a list of texts, in order.
-class TextEnum : public dispatch::Enumerator<> {
-public:
-    explicit TextEnum(std::vector<std::wstring> texts) : m_texts(std::move(texts)) {}
-    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override {
-        ULONG n = 0;
-        for (; n < celt && m_i < m_texts.size(); ++n, ++m_i)
-            rgVar[n] = _variant_t(std::wstring(m_texts[m_i]).c_str()).Detach();
-        if (pCeltFetched) *pCeltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-
-private:
-    std::vector<std::wstring> m_texts;
-    size_t m_i = 0;
-};
-
-void give_enumerator(const dispatch::Call& c, std::vector<std::wstring> texts) {
-    IEnumVARIANT* e = new TextEnum(std::move(texts));
-    if (!c.result) {
-        e->Release();
-        return;
-    }
-    c.result->vt = VT_UNKNOWN;
-    c.result->punkVal = e;
-}
-
 // A text holding NULs is still a whole text to the script.
 _variant_t text_value(const std::wstring& text) {
     _variant_t v;
@@ -109,7 +82,7 @@ public:
         return S_OK;
     }
     HRESULT enumerate(const dispatch::Call& c) {
-        give_enumerator(c, m_values);
+        c.give_enumerator(dispatch::TextEnumerator(m_values));
         return S_OK;
     }
 
@@ -165,7 +138,7 @@ public:
     HRESULT enumerate(const dispatch::Call& c) {
         std::vector<std::wstring> names;
         for (const Pairs::Entry& e : m_pairs.entries()) names.push_back(e.name);
-        give_enumerator(c, std::move(names));
+        c.give_enumerator(dispatch::TextEnumerator(names));
         return S_OK;
     }
 

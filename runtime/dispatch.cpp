@@ -22,6 +22,32 @@ void Call::give_object(IDispatch* object) const {
     result->pdispVal = object;
 }
 
+void Call::give_enumerator(IEnumVARIANT* e) const {
+    if (!result) {
+        e->Release();
+        return;
+    }
+    result->vt = VT_UNKNOWN;
+    result->punkVal = e;
+}
+
+HRESULT ValueEnumerator::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {
+    ULONG n = 0;
+    for (; n < celt && m_i < m_values.size(); ++n, ++m_i) {
+        VariantInit(&rgVar[n]);
+        VariantCopy(&rgVar[n], &m_values[m_i]);
+    }
+    if (pCeltFetched) *pCeltFetched = n;
+    return n == celt ? S_OK : S_FALSE;
+}
+
+IEnumVARIANT* TextEnumerator(const std::vector<std::wstring>& texts) {
+    std::vector<_variant_t> values;
+    values.reserve(texts.size());
+    for (const std::wstring& t : texts) values.emplace_back(t.c_str());
+    return new ValueEnumerator(std::move(values));
+}
+
 HRESULT refuse(EXCEPINFO* error, const wchar_t* source, HRESULT hr, WORD code,
                const wchar_t* text) {
     if (error) {

@@ -40,12 +40,15 @@
 
 #include <atomic>
 #include <cwchar>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bstr.h"
 #include "interfaces.h"
 #include "notice.h"
 #include "types.h"
+#include "variant.h"
 #include "variant.h"
 
 namespace dispatch {
@@ -87,6 +90,21 @@ public:
     HRESULT Clone(IEnumVARIANT**) override { return E_NOTIMPL; }
 };
 
+// An enumerator over a list of values taken when For Each began: hands out
+// a copy of each, in order.
+class ValueEnumerator : public Enumerator<> {
+public:
+    explicit ValueEnumerator(std::vector<_variant_t> values) : m_values(std::move(values)) {}
+    HRESULT Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) override;
+
+private:
+    std::vector<_variant_t> m_values;
+    size_t m_i = 0;
+};
+
+// The same over texts.
+IEnumVARIANT* TextEnumerator(const std::vector<std::wstring>& texts);
+
 // A module's class factory: one static object that every thread may reach,
 // so its count changes atomically and reaching zero destroys nothing.
 class Factory : public IClassFactory {
@@ -121,6 +139,8 @@ struct Call {
     // caller wants none. give_object takes over the object's reference.
     void give(_variant_t value) const;
     void give_object(IDispatch* object) const;
+    // The same for an enumerator (what For Each asks DISPID_NEWENUM for).
+    void give_enumerator(IEnumVARIANT* e) const;
 };
 
 // Fails a call with a script error of the object's own: code and
