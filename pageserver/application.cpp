@@ -7,7 +7,10 @@
 // would be used after that engine is gone, or by two threads at once.
 // Storing one is a script error ("Type mismatch").
 #include <cmath>
+#include <chrono>
 #include <cwchar>
+#include <mutex>
+#include <thread>
 
 #include "arbor.h"
 
@@ -165,8 +168,9 @@ HRESULT Application::value(const dispatch::Call& c) {
 namespace {
 
 // Held by one thread from its Lock to its last Unlock; Lock again on the
-// same thread only counts.
-std::timed_mutex g_page_lock;
+// same thread only counts. A plain mutex taken by polling: the timed waits
+// of a timed mutex are invisible to the thread checker's build.
+std::mutex g_page_lock;
 thread_local int t_lock_depth = 0;
 
 }  // namespace
@@ -178,9 +182,10 @@ HRESULT Application::lock(const dispatch::Call& c) {
     }
     // Waits in slices, so that a page past its time limit, or a stopping
     // server, does not wait for another page's lock.
-    while (!g_page_lock.try_lock_for(std::chrono::milliseconds(50))) {
+    while (!g_page_lock.try_lock()) {
         if (g_stopping || (t_page && t_page->limit->reached()))
             return refuse(c.error, E_FAIL, STOP_TIMEOUT, L"Timeout");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     t_lock_depth = 1;
     return S_OK;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "plinth.h"
 
@@ -71,6 +72,11 @@ HMODULE LoadLibraryW(LPOLESTR lpszLibName) {
     // plain variables with no module behind them, and a look at the
     // directory answers that far more cheaply than the loader does.
     if (access(path, F_OK) != 0) return nullptr;
+    // One load at a time: a module's static objects are built inside the
+    // loader on the first thread that loads it, and a second thread must
+    // see them whole, by a lock the thread checker can see too.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> hold(loading);
     return dlopen(path, RTLD_LAZY);
 }
 
