@@ -26,6 +26,7 @@ void CProcessor::push_counter(VARENUMX kind) {
     VARIANT& counter = push_blank();
     counter.wReserved1 = static_cast<WORD>(kind);
     counter.llVal = 1;
+    counter.wReserved2 = 0;  // the skip has not passed a word yet
 }
 
 void CProcessor::push_ref(VARIANT* target) {

@@ -306,6 +306,7 @@ public:
     struct skip_rule;
     // One instance per rule: it runs for every word passed over.
     template <const skip_rule& rule> bool skip(word_t& w);
+    bool land(int resume, word_t& w);  // a skip found its word: the normal mode takes over
     bool clock_skiptoelse(word_t& w);
     bool clock_skiptoendif(word_t& w);
     bool clock_skiptocase(word_t& w);

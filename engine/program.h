@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <vector>
+#include "jump_targets.h"
 #include "plinth.h"
 #include "word.h"
 
@@ -48,6 +49,7 @@ public:
     CProgram* m_parent;
     CProgram* m_granpa;
     size_t m_lines;
+    JumpTargets m_jumps;  // where the skips that start in m_code land, once found
 
     CProgram(const wchar_t*& source, mode_t mode, CProgram* parent);
     virtual ~CProgram();

@@ -21,6 +21,7 @@ enum skip_resume {
 };
 
 struct CProcessor::skip_rule {
+    unsigned id;         // names the rule in the program's jump targets (1 to 7)
     handler_t opens[2];  // words that open a nested block of the skipped kind
     handler_t close;     // the word that closes one, and the skip's own block
     skip_resume at_close;
@@ -32,50 +33,126 @@ struct CProcessor::skip_rule {
 
 typedef CProcessor::skip_rule skip_rule;
 
-static constexpr skip_rule to_else = {{&P::word_if, nullptr},
+static constexpr skip_rule to_else = {1,
+                                  {&P::word_if, nullptr},
                                   &P::word_endif,
                                   RESUME_AFTER,
                                   {{&P::word_else, RESUME_AFTER}, {&P::word_elseif, RESUME_AS_IF}}};
-static constexpr skip_rule to_endif = {{&P::word_if, nullptr}, &P::word_endif, RESUME_AFTER, {}};
-static constexpr skip_rule to_case = {{&P::word_selectcase, nullptr},
+static constexpr skip_rule to_endif = {2, {&P::word_if, nullptr}, &P::word_endif, RESUME_AFTER, {}};
+static constexpr skip_rule to_case = {3,
+                                  {&P::word_selectcase, nullptr},
                                   &P::word_endselect,
                                   RESUME_AT,
                                   {{&P::word_case, RESUME_AT}, {&P::word_caseelse, RESUME_AT}}};
 static constexpr skip_rule to_endselect = {
-    {&P::word_selectcase, nullptr}, &P::word_endselect, RESUME_AT, {}};
+    4, {&P::word_selectcase, nullptr}, &P::word_endselect, RESUME_AT, {}};
 static constexpr skip_rule to_loop = {
-    {&P::word_dowhile, &P::word_dountil}, &P::word_loop, RESUME_PAST_TEST, {}};
+    5, {&P::word_dowhile, &P::word_dountil}, &P::word_loop, RESUME_PAST_TEST, {}};
 static constexpr skip_rule to_next = {
-    {&P::word_for, &P::word_foreach}, &P::word_next, RESUME_PAST_NAME, {}};
+    6, {&P::word_for, &P::word_foreach}, &P::word_next, RESUME_PAST_NAME, {}};
 
-template <const CProcessor::skip_rule& rule>
-bool CProcessor::skip(word_t& w) {
-    if (!w.p) return true;
-    // Compared as handlers, read once: this runs for every word passed over.
-    // A rule's empty slot is a null handler, which no word has.
+namespace {
+
+enum step_t { STEP_ON, STEP_LAND, STEP_NOT_FOUND };
+
+// What word w does to a skip of rule at nesting depth: it passes on, the
+// skip lands on it (resume says how the normal mode takes over), or it is
+// the body's end word and the skip never lands. pc is the index of the word
+// after w; passing a one-line If whole moves it to the end of the line.
+// Compared as handlers, read once: this runs for every word passed over. A
+// rule's empty slot is a null handler, which no word has.
+step_t step(const skip_rule& rule, const std::vector<word_t>& code, const word_t& w, size_t& pc,
+            LONGLONG& depth, skip_resume& resume) {
+    if (!w.p) return STEP_ON;
     const handler_t h = *w.p;
-    VARIANT& depth = m_s.back();
-    skip_resume resume;
-    if (h == &CProcessor::word_if && one_line_if(m_pp->m_code, m_pc - 1)) {
-        m_pc = line_end(m_pp->m_code, m_pc - 1);
-        return true;
+    if (h == &CProcessor::word_if && one_line_if(code, pc - 1)) {
+        pc = line_end(code, pc - 1);
+        return STEP_ON;
     }
     if (h == rule.opens[0] || h == rule.opens[1]) {
-        depth.llVal++;
-        return true;
+        depth++;
+        return STEP_ON;
     }
     if (h == rule.close) {
-        if (--depth.llVal != 0) return true;
+        if (--depth != 0) return STEP_ON;
         resume = rule.at_close;
-    } else if (depth.llVal == 1 && h == rule.stops[0].word) {
+    } else if (depth == 1 && h == rule.stops[0].word) {
         resume = rule.stops[0].resume;
-    } else if (depth.llVal == 1 && h == rule.stops[1].word) {
+    } else if (depth == 1 && h == rule.stops[1].word) {
         resume = rule.stops[1].resume;
     } else if (h == &CProcessor::word_exit) {
-        return stop_not_found(*this);
+        return STEP_NOT_FOUND;
     } else {
-        return true;
+        return STEP_ON;
     }
+    return STEP_LAND;
+}
+
+// The whole skip of rule from word start, as the skip mode would walk it.
+bool walk(const skip_rule& rule, const std::vector<word_t>& code, size_t start, JumpTargets::target& t) {
+    LONGLONG depth = 1;
+    size_t words = 0;
+    for (size_t pc = start; pc < code.size();) {
+        const word_t& w = code[pc++];
+        words++;
+        skip_resume resume;
+        switch (step(rule, code, w, pc, depth, resume)) {
+        case STEP_ON:
+            continue;
+        case STEP_NOT_FOUND:
+            return false;
+        case STEP_LAND:
+            t = {pc - 1, words, static_cast<unsigned>(resume)};
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The skip mode's tick. Its first word looks up where the skip lands (or
+// walks it once and keeps the result) and jumps there, leaving the state
+// the walk would: the counter gone, the mode normal, m_pc where the rule
+// resumes. The words passed still count against a word budget; a budget
+// that would run out inside the skip, and a skip that never lands ("Not
+// found ..."), walk word by word instead.
+template <const CProcessor::skip_rule& rule>
+bool CProcessor::skip(word_t& w) {
+    VARIANT& counter = m_s.back();
+    const std::vector<word_t>& code = m_pp->m_code;
+    skip_resume resume;
+    if (counter.wReserved2 == 0) {
+        counter.wReserved2 = 1;
+        const size_t start = m_pc - 1;
+        JumpTargets::target t;
+        bool known = m_pp->m_jumps.find(start, rule.id, t);
+        if (!known && walk(rule, code, start, t)) {
+            m_pp->m_jumps.keep(start, code.size(), rule.id, t);
+            known = true;
+        }
+        if (known && (m_cc == 0 || m_cc >= t.words)) {
+            // The run loop charges the landing word itself.
+            const size_t passed = t.words - 1;
+            if (m_cc) m_cc -= passed;
+            if (m_limit) m_tick = m_tick > passed ? m_tick - static_cast<unsigned>(passed) : 0;
+            m_pc = t.land + 1;
+            return land(static_cast<int>(t.resume), m_pp->m_code[t.land]);
+        }
+    }
+    switch (step(rule, code, w, m_pc, counter.llVal, resume)) {
+    case STEP_ON:
+        return true;
+    case STEP_NOT_FOUND:
+        return stop_not_found(*this);
+    case STEP_LAND:
+        break;
+    }
+    return land(resume, w);
+}
+
+// The skip has found its word w; m_pc is just past it.
+bool CProcessor::land(int resume, word_t& w) {
     m_s.pop_back();
     m_mode = &CProcessor::clock_;
     switch (resume) {
