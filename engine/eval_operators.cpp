@@ -40,7 +40,51 @@ void push_comparison(CProcessor& p, HRESULT c, bool (*test)(HRESULT)) {
     }
 }
 
+// The integer fast path. Integers of every width, Booleans and Empty (0)
+// compute on 64 bits, wrapping, and give a Longlong, exactly as the general
+// arithmetic does for them; these pairs are done here without building a
+// temporary value or reading the operands' kinds twice. Any other pair (a
+// Double, text, Null, an object) goes the general way.
+bool integer_of(const VARIANT* v, long long* out) {
+    switch (v->vt) {
+    case VT_EMPTY: *out = 0; return true;
+    case VT_I8: case VT_I4: case VT_UI8: *out = v->llVal; return true;  // VT_I4 is kept 64 bits wide
+    case VT_I2: *out = v->iVal; return true;
+    case VT_UI1: *out = v->bVal; return true;
+    case VT_UI2: *out = v->uiVal; return true;
+    case VT_BOOL: *out = v->boolVal; return true;
+    default: return false;
+    }
+}
+
+// Both operands of the binary marker at p, when both are integers.
+bool integer_operands(CProcessor& proc, VARIANT* p, long long* a, long long* b) {
+    return p + 1 <= proc.top() && integer_of(CProcessor::follow(p - 1), a) &&
+           integer_of(CProcessor::follow(p + 1), b);
+}
+
+long long wrapped(unsigned long long u) { return static_cast<long long>(u); }
+
 }  // namespace
+
+// The result of the integer fast path takes the place of the entry at e (an
+// integer or a reference, which owns nothing) and the entries above it go.
+bool CProcessor::put_integer(VARIANT* e, long long v) {
+    e->vt = VT_I8;
+    e->wReserved1 = e->wReserved2 = e->wReserved3 = 0;
+    e->llVal = v;
+    drop_from(e + 1);
+    return true;
+}
+
+bool CProcessor::put_bool(VARIANT* e, bool b) {
+    e->vt = VT_BOOL;
+    e->wReserved1 = e->wReserved2 = e->wReserved3 = 0;
+    e->llVal = 0;
+    e->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+    drop_from(e + 1);
+    return true;
+}
 
 // A value the operation cannot use (text that is no number, a number too
 // large, a zero divisor) is a script error on the operator's line; the
@@ -60,10 +104,29 @@ bool CProcessor::arith(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT
     return true;
 }
 
-bool CProcessor::op_plus(VARIANT* p) { return arith(p, VarAdd); }
-bool CProcessor::op_minus(VARIANT* p) { return arith(p, VarSub); }
+bool CProcessor::op_plus(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b))
+        return put_integer(p - 1, wrapped(static_cast<unsigned long long>(a) + static_cast<unsigned long long>(b)));
+    return arith(p, VarAdd);
+}
+
+bool CProcessor::op_minus(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b))
+        return put_integer(p - 1, wrapped(static_cast<unsigned long long>(a) - static_cast<unsigned long long>(b)));
+    return arith(p, VarSub);
+}
+
 bool CProcessor::op_hat(VARIANT* p) { return arith(p, VarPow); }
-bool CProcessor::op_aster(VARIANT* p) { return arith(p, VarMul); }
+
+bool CProcessor::op_aster(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b))
+        return put_integer(p - 1, wrapped(static_cast<unsigned long long>(a) * static_cast<unsigned long long>(b)));
+    return arith(p, VarMul);
+}
+
 bool CProcessor::op_amp(VARIANT* p) { return arith(p, VarCat); }
 bool CProcessor::op_and(VARIANT* p) { return arith(p, VarAnd); }
 bool CProcessor::op_or(VARIANT* p) { return arith(p, VarOr); }
@@ -83,10 +146,23 @@ bool CProcessor::op_slash(VARIANT* p) {
     return true;
 }
 
-bool CProcessor::op_mod(VARIANT* p) { return arith(p, VarMod); }
+// A zero divisor takes the general way, which raises its error. Every
+// remainder by -1 is 0 (the machine division of the most negative integer
+// by -1 would trap).
+bool CProcessor::op_mod(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b) && b != 0) return put_integer(p - 1, b == -1 ? 0 : a % b);
+    return arith(p, VarMod);
+}
 
-// Integer division fails as "/" does.
+// Integer division fails as "/" does. The most negative integer divided by
+// -1 wraps to itself, as its negation does.
 bool CProcessor::op_backslash(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b) && b != 0) {
+        m_err->m_hr = S_OK;
+        return put_integer(p - 1, b == -1 ? wrapped(0 - static_cast<unsigned long long>(a)) : a / b);
+    }
     _variant_t hl, hr_;
     VARIANT* r = plain(right_of(*this, p), hr_);
     _variant_t result;
@@ -129,6 +205,9 @@ bool CProcessor::op_plus1(VARIANT* p) {
 }
 
 bool CProcessor::op_minus1(VARIANT* p) {
+    long long x;
+    if (p + 1 <= top() && integer_of(follow(p + 1), &x))
+        return put_integer(p, wrapped(0 - static_cast<unsigned long long>(x)));
     return unary(p, [](LPVARIANT x, LPVARIANT res) {
         _variant_t zero = integer(0);
         return VarSub(&zero, x, res);
@@ -148,22 +227,33 @@ bool CProcessor::compare(VARIANT* p, bool (*test)(HRESULT)) {
     return true;
 }
 
+// Two integers compare by value on 64 bits, as VarCmp orders them.
 bool CProcessor::op_lthan(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a < b);
     return compare(p, [](HRESULT c) { return c == VARCMP_LT; });
 }
 bool CProcessor::op_gthan(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a > b);
     return compare(p, [](HRESULT c) { return c == VARCMP_GT; });
 }
 bool CProcessor::op_equal(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a == b);
     return compare(p, [](HRESULT c) { return c == VARCMP_EQ; });
 }
 bool CProcessor::op_neq(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a != b);
     return compare(p, [](HRESULT c) { return c != VARCMP_EQ; });
 }
 
 // "<=" and ">=" ask VarCmp a second time for equality, as the language's
 // reference behaviour does (an unorderable pair prints its notice twice).
 bool CProcessor::op_lethan(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a <= b);
     _variant_t hl, hr_;
     VARIANT* r = plain(right_of(*this, p), hr_);
     VARIANT* l = plain(follow(p - 1), hl);
@@ -175,6 +265,8 @@ bool CProcessor::op_lethan(VARIANT* p) {
 }
 
 bool CProcessor::op_gethan(VARIANT* p) {
+    long long a, b;
+    if (integer_operands(*this, p, &a, &b)) return put_bool(p - 1, a >= b);
     _variant_t hl, hr_;
     VARIANT* r = plain(right_of(*this, p), hr_);
     VARIANT* l = plain(follow(p - 1), hl);

@@ -346,6 +346,8 @@ public:
     bool compare(VARIANT* p, bool (*test)(HRESULT));
     bool unary(VARIANT* p, HRESULT (*fn)(LPVARIANT, LPVARIANT));
     bool step_in_place(VARIANT* p, bool prefix, HRESULT (*fn)(LPVARIANT, LPVARIANT, LPVARIANT));
+    bool put_integer(VARIANT* e, long long v);  // the integer fast path's result at e
+    bool put_bool(VARIANT* e, bool b);
     _variant_t*& autocache_entry(const word_t& w);
 
     // ---- calls: members, array elements, procedures ----
