@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all build programs run test serve site-test install bench clean fuzz fuzz-build soak
+.PHONY: all build programs run test serve site-test install bench bench-count clean fuzz fuzz-build soak
 MAKEFLAGS += --no-print-directory
 
 all: build
@@ -79,9 +79,13 @@ fuzz-build:
 fuzz: fuzz-build
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# The load and fault tests in full (make test runs their short version).
+# The load and fault tests in full (make test runs their short version), then
+# SOAK_SECONDS of mixed load printing the server's resident size every 5 s.
+SOAK_SECONDS ?= 120
 soak: build
+	$(call install_missing,wrk:wrk)
 	WISP_BIN=$(CURDIR)/$(BUILD)/bin SOAK=1 python3 -W ignore::ResourceWarning tests/fault/fault_test.py
+	python3 bench/server.py --wisp $(BUILD)/bin/wisp --no-rates --soak $(SOAK_SECONDS)
 
 # PORT=N serves on port N instead of 8000.
 PORT ?=
@@ -97,15 +101,29 @@ site-test: programs
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Script workloads beside Python, Lua and Perl, then the page server under wrk.
-# As root, missing tools (wrk, lua5.4) are installed from the Debian archive.
+# $(call install_missing,COMMAND:PACKAGE ...): as root, each package whose
+# command is missing is installed from the Debian archive.
+define install_missing
+	@if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then updated=; \
+	  for cp in $(1); do command -v $${cp%%:*} >/dev/null && continue; \
+	    [ -n "$$updated" ] || { apt-get update -qq >/dev/null; updated=1; }; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $${cp#*:} >/dev/null \
+	      || echo "could not install $${cp#*:}"; done; fi
+endef
+
+# Script workloads beside Python, Lua and Perl, then the page server under wrk
+# beside nginx (static files) and PHP's built-in server (a script page).
 bench: build
-	@if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
-	  for p in wrk lua5.4; do command -v $$p >/dev/null || { apt-get update -qq >/dev/null; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p >/dev/null || echo "could not install $$p"; }; done; fi
+	$(call install_missing,wrk:wrk lua5.4:lua5.4 nginx:nginx php:php-cli)
 	python3 bench/run.py --wisp $(BUILD)/bin/wisp
 	python3 bench/server.py --wisp $(BUILD)/bin/wisp
 	python3 bench/data.py --wisp $(BUILD)/bin/wisp
+
+# The script workloads, scaled down, under callgrind: instructions per run and
+# per unit of work beside Python, Lua and Perl (repeatable on a busy machine).
+bench-count: programs
+	$(call install_missing,valgrind:valgrind lua5.4:lua5.4)
+	python3 bench/run.py --callgrind --wisp $(BUILD)/bin/wisp
 
 clean:
 	rm -rf build build-address build-thread build-fuzz

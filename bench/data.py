@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Page throughput with the data-access module: one query per request.
 
-Starts wisp serving a temporary wwwroot on port 8000, and loads each page
+Starts wisp serving a temporary wwwroot on a free port, and loads each page
 from 40 client threads ("Connection: close", one request per connection)
 for a few seconds; prints requests/s and the slowest reply. Pages:
 
@@ -12,9 +12,6 @@ for a few seconds; prints requests/s and the slowest reply. Pages:
                    when the server programs are installed
 
     bench/data.py [--wisp PATH] [--seconds 5] [--clients 40]
-
-Only one server may listen on port 8000: run it under
-`flock /tmp/wisp-port8000.lock` when others may be running.
 """
 import argparse
 import os

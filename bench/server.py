@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""Page-server workloads: starts wisp serving a temporary wwwroot on port 8000,
-loads it with wrk ("Connection: close", 40 connections) and with WebSocket echo
-clients, prints requests/s, latency percentiles, errors and the server's
-resident size, then stops the server by closing its standard input.
+"""Page-server workloads: starts wisp serving a temporary wwwroot on a free
+port, loads it with wrk ("Connection: close", 40 connections) and with
+WebSocket echo clients, and prints requests/s, latency percentiles, errors and
+the server's resident size. The same run loads two other servers beside it,
+when installed, and prints the ratios:
 
-    bench/server.py [--wisp PATH] [--seconds 10] [--soak SECONDS]
+    static 1 KiB   nginx, configured here: a worker process per core, its
+                   access log written to a file as ours is, sendfile and
+                   tcp_nopush on as Debian's own configuration has them
+    script page    PHP's built-in server (php -S) on a page that does what
+                   ours does: concatenate "x" 100 times and print it
 
-Only one server may listen on port 8000: when the port is busy the run waits
-for it, and gives up after a minute.
+    bench/server.py [--wisp PATH] [--seconds 10] [--soak SECONDS] [--no-rates]
+
+--soak adds a mixed load and prints the resident size of our server every
+5 s; --no-rates leaves out everything else. Every server is stopped at the
+end: ours by closing its standard input, the others by a signal.
 """
 import argparse
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -21,13 +30,20 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-HOST, PORT = "127.0.0.1", 8000
+HOST = "127.0.0.1"
 
 SCRIPT_PAGE = """<html><body>
 <% s = ""
 For i = 1 To 100
   s = s & "x"
 Next %><p><%= s %></p>
+</body></html>
+"""
+PHP_PAGE = """<html><body>
+<?php $s = "";
+for ($i = 1; $i <= 100; $i++) {
+  $s .= "x";
+} ?><p><?= $s ?></p>
 </body></html>
 """
 PRINT_PAGE = """print "A print page"
@@ -39,28 +55,47 @@ ECHO_SCRIPT = """Sub on_data(message)
   Client.Send message
 End Sub
 """
+STATIC_1K = ("<!-- 1 KiB -->" + "x" * 1010)[:1024]
 FILES = {
-    "static1k.html": ("<!-- 1 KiB -->" + "x" * 1010)[:1024],
+    "static1k.html": STATIC_1K,
     "static64k.html": ("<!-- 64 KiB -->" + "y" * 65536)[:65536],
     "page.arb": SCRIPT_PAGE,
     "page.pip": PRINT_PAGE,
     "echo.vbs": ECHO_SCRIPT,
 }
+# (name, target on our server, peer server or None, target on the peer)
 HTTP_WORKLOADS = [
-    ("static 1 KiB", "/static1k.html"),
-    ("static 64 KiB", "/static64k.html"),
-    ("script page", "/page.arb"),
-    ("print page", "/page.pip"),
+    ("static 1 KiB", "/static1k.html", "nginx", "/static1k.html"),
+    ("static 64 KiB", "/static64k.html", None, None),
+    ("script page", "/page.arb", "php", "/page.php"),
+    ("print page", "/page.pip", None, None),
 ]
+# What the comparisons aim at: our rate over the peer's.
+TARGETS = {"nginx": 0.75, "php": 1.5}
 
 
-def port_busy():
+def free_port():
+    """A port nothing listens on now (the peers cannot pick their own)."""
     s = socket.socket()
     try:
-        s.settimeout(1)
-        return s.connect_ex((HOST, PORT)) == 0
+        s.bind((HOST, 0))
+        return s.getsockname()[1]
     finally:
         s.close()
+
+
+def wait_listening(port, proc, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and proc.poll() is None:
+        s = socket.socket()
+        try:
+            s.settimeout(1)
+            if s.connect_ex((HOST, port)) == 0:
+                return True
+        finally:
+            s.close()
+        time.sleep(0.05)
+    return False
 
 
 def rss_kib(pid):
@@ -74,61 +109,154 @@ def rss_kib(pid):
     return 0
 
 
-class Server:
-    def __init__(self, wisp):
-        self.dir = tempfile.mkdtemp(prefix="wisp-bench-")
-        root = os.path.join(self.dir, "wwwroot")
-        os.mkdir(root)
-        for name, body in FILES.items():
-            with open(os.path.join(root, name), "w") as f:
-                f.write(body)
-        with open(os.path.join(self.dir, "server.vbs"), "w") as f:
-            f.write('Set s = CreateObject("Arbor.Server")\ns()\n')
-        self.wisp = wisp
-        self.proc = None
+def write_files(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, body in files.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(body)
 
-    def start(self):
-        deadline = time.monotonic() + 60
-        while port_busy():
-            if time.monotonic() > deadline:
-                raise RuntimeError("port %d stays busy; another server runs" % PORT)
-            time.sleep(1)
-        env = dict(os.environ, LC_ALL="C.UTF-8")
-        env.pop("REGISTRY", None)
-        # The server logs every request: its output goes to a file, not a pipe.
-        self.out = open(os.path.join(self.dir, "stdout.log"), "wb+")
-        self.proc = subprocess.Popen([self.wisp, "server.vbs"], cwd=self.dir, env=env,
-                                     stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            with open(self.out.name, "rb") as f:
-                if b"Press ENTER to stop server." in f.read(4096):
-                    return
-            if self.proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        self.stop()
-        raise RuntimeError("server did not start")
+
+class Served:
+    """A server process over a temporary folder; its output goes to a file there."""
+    name = ""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="wisp-bench-")
+        # nginx's workers drop root and read the files as another user.
+        os.chmod(self.dir, 0o755)
+        self.proc = None
+        self.port = None
+
+    def launch(self, cmd, env=None, stdin=None):
+        self.out = open(os.path.join(self.dir, "output.log"), "wb+")
+        self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdin=stdin,
+                                     stdout=self.out, stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.out.name, "rb") as f:
+            return f.read(65536).decode("utf-8", "replace")
+
+    def end(self):
+        """Asks the server to stop."""
+        self.proc.send_signal(signal.SIGTERM)
 
     def stop(self):
-        if self.proc is None:
-            return None
-        try:
-            self.proc.stdin.close()
-            rc = self.proc.wait(20)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            rc = self.proc.wait()
-        self.proc = None
-        self.out.close()
+        """Stops the server if it runs and removes its folder; its exit status
+        (None if it had to be killed or never ran)."""
+        rc = None
+        if self.proc is not None:
+            try:
+                self.end()
+                rc = self.proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            self.proc = None
+            self.out.close()
         shutil.rmtree(self.dir, ignore_errors=True)
         return rc
 
 
-def run_wrk(target, seconds, connections=40):
+class Wisp(Served):
+    """Ours, on the free port the system picks (Port = 0), read from its "bindto:" line."""
+    name = "wisp"
+
+    def __init__(self, wisp):
+        super().__init__()
+        write_files(os.path.join(self.dir, "wwwroot"), FILES)
+        with open(os.path.join(self.dir, "server.vbs"), "w") as f:
+            f.write('Set s = CreateObject("Arbor.Server")\ns.Port = 0\ns()\n')
+        self.wisp = wisp
+
+    def start(self):
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        env.pop("REGISTRY", None)
+        # The server logs every request: its output goes to a file, not a pipe.
+        self.launch([self.wisp, "server.vbs"], env=env, stdin=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            m = re.search(r"bindto: [\d.]+:(\d+)\.\n(.|\n)*to stop server\.", self.output())
+            if m:
+                self.port = int(m.group(1))
+                return
+            time.sleep(0.05)
+        raise RuntimeError("wisp did not start: %r" % self.output()[-300:])
+
+    def end(self):
+        self.proc.stdin.close()
+
+
+NGINX_CONF = """# Written by bench/server.py for one run.
+worker_processes %(workers)d;
+daemon off;
+pid %(dir)s/nginx.pid;
+error_log %(dir)s/error.log;
+events { worker_connections 1024; }
+http {
+    types { text/html html; }
+    default_type application/octet-stream;
+    access_log %(dir)s/access.log;
+    sendfile on;
+    tcp_nopush on;
+    client_body_temp_path %(dir)s/body;
+    proxy_temp_path %(dir)s/proxy;
+    fastcgi_temp_path %(dir)s/fastcgi;
+    uwsgi_temp_path %(dir)s/uwsgi;
+    scgi_temp_path %(dir)s/scgi;
+    server {
+        listen %(host)s:%(port)d;
+        root %(dir)s/wwwroot;
+    }
+}
+"""
+
+
+class Nginx(Served):
+    name = "nginx"
+
+    def start(self):
+        write_files(os.path.join(self.dir, "wwwroot"), {"static1k.html": STATIC_1K})
+        self.port = free_port()
+        conf = os.path.join(self.dir, "nginx.conf")
+        with open(conf, "w") as f:
+            f.write(NGINX_CONF % {"workers": os.cpu_count() or 1, "dir": self.dir, "host": HOST, "port": self.port})
+        self.launch([shutil.which("nginx"), "-p", self.dir, "-e", os.path.join(self.dir, "error.log"), "-c", conf])
+        if not wait_listening(self.port, self.proc):
+            raise RuntimeError("nginx did not start: %r" % self.output()[-300:])
+
+    def end(self):
+        self.proc.send_signal(signal.SIGQUIT)  # finish what is in flight, then stop
+
+
+class Php(Served):
+    """PHP's built-in server as it comes: one process (PHP_CLI_SERVER_WORKERS unset)."""
+    name = "php"
+
+    def __init__(self, workers=0):
+        super().__init__()
+        self.workers = workers
+
+    def start(self):
+        write_files(os.path.join(self.dir, "wwwroot"), {"page.php": PHP_PAGE})
+        self.port = free_port()
+        env = dict(os.environ)
+        env.pop("PHP_CLI_SERVER_WORKERS", None)
+        if self.workers:
+            env["PHP_CLI_SERVER_WORKERS"] = str(self.workers)
+        # Its log of every request goes to the output file, like ours.
+        self.launch(["php", "-S", "%s:%d" % (HOST, self.port), "-t", os.path.join(self.dir, "wwwroot")], env=env)
+        if not wait_listening(self.port, self.proc):
+            raise RuntimeError("php did not start: %r" % self.output()[-300:])
+
+
+def run_wrk(port, target, seconds, connections=40):
     cmd = ["wrk", "-t2", "-c%d" % connections, "-d%ds" % seconds, "-H", "Connection: close",
-           "--latency", "http://%s:%d%s" % (HOST, PORT, target)]
+           "--latency", "http://%s:%d%s" % (HOST, port, target)]
     out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode()
+    return parse_wrk(out)
+
+
+def parse_wrk(out):
     r = {"rps": 0.0, "p50": "-", "p90": "-", "p99": "-", "errors": 0, "non2xx": 0}
     m = re.search(r"Requests/sec:\s+([\d.]+)", out)
     if m:
@@ -138,13 +266,13 @@ def run_wrk(target, seconds, connections=40):
         if m:
             r["p" + p] = m.group(1)
     done = re.search(r"(\d+) requests in", out)
+    r["requests"] = int(done.group(1)) if done else 0
     m = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", out)
     if m:
         connect, read, write, timeout = (int(x) for x in m.groups())
         # wrk counts one read error for every reply whose body ends with the
         # connection (HTTP/1.0, no length); only reads beyond that are failures.
-        requests = int(done.group(1)) if done else 0
-        r["errors"] = connect + write + timeout + max(0, read - requests)
+        r["errors"] = connect + write + timeout + max(0, read - r["requests"])
     m = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
     if m:
         r["non2xx"] = int(m.group(1))
@@ -153,8 +281,8 @@ def run_wrk(target, seconds, connections=40):
     return r
 
 
-def run_ws(seconds, clients):
-    procs = [subprocess.Popen([sys.executable, os.path.join(HERE, "wsecho.py"), "/echo.vbs", str(seconds)],
+def run_ws(port, seconds, clients):
+    procs = [subprocess.Popen([sys.executable, os.path.join(HERE, "wsecho.py"), str(port), "/echo.vbs", str(seconds)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(clients)]
     trips = errors = 0
     for p in procs:
@@ -168,58 +296,107 @@ def run_ws(seconds, clients):
     return trips / seconds, errors
 
 
+ROW = "%-14s %-6s %10s %9s %9s %9s %7s %7s %10s"
+
+
+def row(name, server, rps, r=None, rss="-"):
+    r = r or {}
+    print(ROW % (name, server, "%.0f" % rps, r.get("p50", "-"), r.get("p90", "-"), r.get("p99", "-"),
+                 r.get("errors", "-"), r.get("non2xx", "-"), rss))
+    if "raw" in r:
+        print(r["raw"])
+    sys.stdout.flush()
+
+
+def rates(ours, peers, seconds):
+    """Every workload on our server; each comparison's peer right after ours."""
+    print(ROW % ("workload", "server", "req/s", "p50", "p90", "p99", "errors", "non2xx", "rss KiB"))
+    compared = []
+    if shutil.which("wrk"):
+        for name, target, peer, peer_target in HTTP_WORKLOADS:
+            r = run_wrk(ours.port, target, seconds)
+            row(name, "wisp", r["rps"], r, rss_kib(ours.proc.pid))
+            if peer in peers:
+                p = run_wrk(peers[peer].port, peer_target, seconds)
+                row(name, peer, p["rps"], p)
+                compared.append((name, peer, r["rps"], p["rps"]))
+    else:
+        print("wrk is not installed: HTTP workloads skipped")
+    for clients in (1, 4):
+        rate, errors = run_ws(ours.port, min(seconds, 5), clients)
+        row("ws echo x%d" % clients, "wisp", rate, {"errors": errors}, rss_kib(ours.proc.pid))
+    if compared:
+        print()
+        print("%-14s %-6s %10s %10s %7s %7s" % ("comparison", "peer", "wisp req/s", "peer req/s", "ratio", "target"))
+        for name, peer, mine, theirs in compared:
+            ratio = "%.2f" % (mine / theirs) if theirs else "-"
+            print("%-14s %-6s %10.0f %10.0f %7s %7s" % (name, peer, mine, theirs, ratio, ">= %.2f" % TARGETS[peer]))
+
+
+def soak(ours, seconds):
+    """Mixed load (script page, print page and static file at once); resident size every 5 s."""
+    url = "http://%s:%d" % (HOST, ours.port)
+    loads = [subprocess.Popen(["wrk", "-t1", "-c%d" % c, "-d%ds" % seconds, "-H", "Connection: close", url + t],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+             for t, c in (("/page.arb", 20), ("/page.pip", 10), ("/static1k.html", 10))]
+    samples = [rss_kib(ours.proc.pid)]
+    print("soak: %d s of mixed load; resident KiB at the start and every 5 s:" % seconds)
+    print(samples[0], end="", flush=True)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(5)
+        samples.append(rss_kib(ours.proc.pid))
+        print(" %d" % samples[-1], end="", flush=True)
+    print()
+    total = errors = 0
+    for p in loads:
+        r = parse_wrk(p.communicate()[0].decode())
+        total += r["requests"]
+        errors += r["errors"] + r["non2xx"]
+    print("soak: %d requests, %d errors" % (total, errors))
+    # The first samples include the warm-up (each worker's first pages);
+    # flat means the second half adds nothing that stays.
+    first, middle, last = samples[1], samples[len(samples) // 2], samples[-1]
+    print("soak: growth from the first sample under load to the last %+.1f%%, over the second half %+.1f%%"
+          % (100.0 * (last - first) / first if first else 0, 100.0 * (last - middle) / middle if middle else 0))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wisp", default=os.path.join(ROOT, "build", "bin", "wisp"))
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--soak", type=int, default=0, help="seconds of mixed load while sampling the resident size")
+    ap.add_argument("--no-rates", action="store_true", help="only the soak")
+    ap.add_argument("--php-workers", type=int, default=0,
+                    help="PHP_CLI_SERVER_WORKERS for php -S (default: unset, one process)")
     args = ap.parse_args()
-    if not shutil.which("wrk"):
-        print("wrk is not installed: HTTP workloads skipped")
-    server = Server(os.path.abspath(args.wisp))
-    server.start()
+
+    ours = Wisp(os.path.abspath(args.wisp))
+    peers = {}
+    if not args.no_rates:
+        for peer, program in (("nginx", Nginx), ("php", lambda: Php(args.php_workers))):
+            if shutil.which(peer):
+                peers[peer] = program()
+            else:
+                print("%s is not installed: no comparison with it" % peer)
+    rc = 0
     try:
-        pid = server.proc.pid
-        print("%-14s %10s %9s %9s %9s %7s %7s %12s" % ("workload", "req/s", "p50", "p90", "p99",
-                                                     "errors", "non2xx", "rss KiB"))
-        if shutil.which("wrk"):
-            for name, target in HTTP_WORKLOADS:
-                r = run_wrk(target, args.seconds)
-                print("%-14s %10.0f %9s %9s %9s %7d %7d %12s" % (name, r["rps"], r["p50"], r["p90"], r["p99"],
-                                                                 r["errors"], r["non2xx"], rss_kib(pid)))
-                if "raw" in r:
-                    print(r["raw"])
-                sys.stdout.flush()
-        for clients in (1, 4):
-            rate, errors = run_ws(min(args.seconds, 5), clients)
-            print("%-14s %10.0f %9s %9s %9s %7d %7s %12s" % ("ws echo x%d" % clients, rate, "-", "-", "-",
-                                                             errors, "-", rss_kib(pid)))
-            sys.stdout.flush()
-        if args.soak and shutil.which("wrk"):
-            soak(pid, args.soak)
+        for server in [ours] + list(peers.values()):
+            server.start()
+        if not args.no_rates:
+            rates(ours, peers, args.seconds)
+        if args.soak:
+            if shutil.which("wrk"):
+                soak(ours, args.soak)
+            else:
+                print("wrk is not installed: no soak")
     finally:
-        rc = server.stop()
-    if rc != 0:
-        print("server ended with status %r" % rc)
-        return 1
-    return 0
-
-
-def soak(pid, seconds):
-    """Mixed load (script page, print page and static file at once); resident size every 5 s."""
-    loads = [subprocess.Popen(["wrk", "-t1", "-c%d" % c, "-d%ds" % seconds, "-H", "Connection: close",
-                               "http://%s:%d%s" % (HOST, PORT, t)], stdout=subprocess.DEVNULL)
-             for t, c in (("/page.arb", 20), ("/page.pip", 10), ("/static1k.html", 10))]
-    samples = []
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        time.sleep(5)
-        samples.append(rss_kib(pid))
-    for p in loads:
-        p.wait()
-    first, last = samples[0], samples[-1]
-    print("soak %d s mixed load: resident KiB every 5 s: %s" % (seconds, " ".join(map(str, samples))))
-    print("soak growth from first to last sample: %+.1f%%" % (100.0 * (last - first) / first if first else 0))
+        for server in [ours] + list(peers.values()):
+            status = server.stop()
+            if server is ours and status != 0:
+                print("wisp ended with status %r" % status)
+                rc = 1
+    return rc
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Resident memory of the page server while WebSocket connections come and
-go: serves a temporary wwwroot on port 8000, then runs rounds of 1,000
+go: serves a temporary wwwroot on a free port, then runs rounds of 1,000
 connections (all open at once, each sends one message and reads its echo,
 then all close) and prints the server's resident size after each round.
 

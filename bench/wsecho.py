@@ -2,7 +2,7 @@
 """A small WebSocket client: opens one connection to a script and counts echo
 round trips (send one masked text frame, read one frame back) for a while.
 
-    bench/wsecho.py TARGET SECONDS   ->   prints "<round trips> <errors>"
+    bench/wsecho.py PORT TARGET SECONDS   ->   prints "<round trips> <errors>"
 """
 import os
 import socket
@@ -10,7 +10,7 @@ import struct
 import sys
 import time
 
-HOST, PORT = "127.0.0.1", 8000
+HOST = "127.0.0.1"
 
 
 def frame(payload, mask=b"\x37\xfa\x21\x3d"):
@@ -28,12 +28,12 @@ def read_exact(s, n, buf):
 
 
 def main():
-    target, seconds = sys.argv[1], float(sys.argv[2])
-    s = socket.create_connection((HOST, PORT), timeout=10)
+    port, target, seconds = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
+    s = socket.create_connection((HOST, port), timeout=10)
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     s.sendall(("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"
-               % (target, HOST, PORT)).encode())
+               % (target, HOST, port)).encode())
     buf = b""
     while b"\r\n\r\n" not in buf:
         d = s.recv(4096)

@@ -4,4 +4,4 @@ local function fib(n)
   end
   return fib(n - 1) + fib(n - 2)
 end
-print(fib(27))
+print(fib(tonumber(arg[1]) or 27))

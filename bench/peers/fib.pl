@@ -6,4 +6,4 @@ sub fib {
     }
     return fib($n - 1) + fib($n - 2);
 }
-print fib(27), "\n";
+print fib(@ARGV ? 0 + $ARGV[0] : 27), "\n";

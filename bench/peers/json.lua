@@ -57,8 +57,9 @@ local function read(s, i)
   return math.tointeger(tonumber(s:sub(i, j - 1))), j
 end
 
+local size = tonumber(arg[1]) or 20000
 local n = 0
-for i = 1, 20000 do
+for i = 1, size do
   local o = { id = 0, name = "item", ok = true, tags = { 1, 2, 3 } }
   o.id = i
   o.name = "item" .. i

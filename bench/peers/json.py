@@ -1,7 +1,9 @@
 import json
+import sys
 
+size = int(sys.argv[1]) if len(sys.argv) > 1 else 20000
 n = 0
-for i in range(1, 20001):
+for i in range(1, size + 1):
     o = {"id": 0, "name": "item", "ok": True, "tags": [1, 2, 3]}
     o["id"] = i
     o["name"] = "item" + str(i)

@@ -1,4 +1,7 @@
+import sys
+
+size = int(sys.argv[1]) if len(sys.argv) > 1 else 3000000
 s = 0
-for i in range(1, 3000001):
+for i in range(1, size + 1):
     s = s + (i * 2) % 7
 print(s)

@@ -9,8 +9,9 @@ function Counter:add(n)
   self.total = self.total + n
 end
 
+local size = tonumber(arg[1]) or 1000000
 local c = Counter.new()
-for i = 1, 1000000 do
+for i = 1, size do
   c:add(2)
 end
 print(c.total)

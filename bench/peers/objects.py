@@ -1,3 +1,6 @@
+import sys
+
+
 class Counter:
     def __init__(self):
         self.total = 0
@@ -5,7 +8,9 @@ class Counter:
     def add(self, n):
         self.total = self.total + n
 
+
+size = int(sys.argv[1]) if len(sys.argv) > 1 else 1000000
 c = Counter()
-for i in range(1000000):
+for i in range(size):
     c.add(2)
 print(c.total)

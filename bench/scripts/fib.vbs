@@ -6,4 +6,6 @@ Function fib(n)
     fib = fib(n - 1) + fib(n - 2)
   End If
 End Function
-WScript.Echo fib(27)
+size = 27
+If WScript.Arguments.Count > 0 Then size = CLngLng(WScript.Arguments(0))
+WScript.Echo fib(size)

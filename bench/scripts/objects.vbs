@@ -5,9 +5,11 @@ Class Counter
     total = total + n
   End Sub
 End Class
+size = 1000000
+If WScript.Arguments.Count > 0 Then size = CLngLng(WScript.Arguments(0))
 Set c = New Counter
 c.total = 0
-For i = 1 To 1000000
+For i = 1 To size
   c.Add 2
 Next
 WScript.Echo c.total

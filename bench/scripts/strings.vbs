@@ -1,12 +1,16 @@
-' Builds a 50,000-character string piece by piece, then searches it.
+' Builds a string of size characters piece by piece, then searches it
+' size * 2 / 5 times for 3-character pieces.
+size = 50000
+If WScript.Arguments.Count > 0 Then size = CLngLng(WScript.Arguments(0))
 a = "abcdefghijklmnopqrstuvwxyz"
 s = ""
-For i = 0 To 49999
+For i = 0 To size - 1
   s = s & Mid(a, (i Mod 26) + 1, 1)
 Next
 n = Len(s)
-For i = 0 To 19999
+starts = size * 4 \ 5
+For i = 0 To size * 2 \ 5 - 1
   p = Mid(a, (i Mod 24) + 1, 3)
-  n = n + InStr((i * 7) Mod 40000 + 1, s, p)
+  n = n + InStr((i * 7) Mod starts + 1, s, p)
 Next
 WScript.Echo n
