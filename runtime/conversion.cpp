@@ -45,6 +45,30 @@ void date_text(wchar_t* out, size_t outc, DATE d) {
                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
+// Decimal digits of a whole number, as "%lld" or "%llu" writes them, into
+// buf (room for 21 characters and the terminator). Written by hand: numbers
+// become text on every Write and "&", and the formatted print costs about
+// ten times as much.
+void integer_text(wchar_t* buf, unsigned long long magnitude, bool negative) {
+    wchar_t digits[24];
+    wchar_t* p = digits + 24;
+    do {
+        *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--p = L'-';
+    while (p < digits + 24) *buf++ = *p++;
+    *buf = 0;
+}
+
+void signed_text(wchar_t* buf, long long v) {
+    // The magnitude is taken in unsigned arithmetic, where the most negative
+    // number has one too.
+    unsigned long long magnitude = v < 0 ? 0 - static_cast<unsigned long long>(v)
+                                         : static_cast<unsigned long long>(v);
+    integer_text(buf, magnitude, v < 0);
+}
+
 // The default member of an object, read without arguments; Nothing has none
 // to ask.
 HRESULT default_value(const VARIANT* src, VARIANT* out, int depth) {
@@ -61,16 +85,16 @@ HRESULT to_text(VARIANT* dest, const VARIANT* src, USHORT wFlags, int depth) {
         break;
     case VT_I8:
     case VT_I4:  // read as its 64-bit value
-        swprintf(buf, 64, L"%lld", static_cast<long long>(src->llVal));
+        signed_text(buf, static_cast<long long>(src->llVal));
         break;
     case VT_UI8:
-        swprintf(buf, 64, L"%llu", static_cast<unsigned long long>(src->ullVal));
+        integer_text(buf, static_cast<unsigned long long>(src->ullVal), false);
         break;
     case VT_UI1:
     case VT_I2:
     case VT_UI2:
     case VT_BOOL:  // True reads -1
-        swprintf(buf, 64, L"%lld", static_cast<long long>(numeric::IntegerOf(src)));
+        signed_text(buf, static_cast<long long>(numeric::IntegerOf(src)));
         break;
     case VT_R8:
         numeric::DoubleText(src->dblVal, buf, 64);
