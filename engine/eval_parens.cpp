@@ -1,22 +1,61 @@
 // Parentheses and the null-coalescing "??". A "(" right after an operand
 // opens an argument or index list; anywhere else it groups. A ")" reduces to
 // the list's owner or to its grouping marker.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "processor.h"
 
 // Words after which a "(" continues the operand: names, bound procedures and
 // host members, a closing parenthesis (f(1)(2)), and a member name after "."
 // whatever its text (o.Step(1)).
+namespace {
+
+const handler_t operand_handlers[] = {
+    &CProcessor::word_, &CProcessor::word_dim, &CProcessor::word_pdim, &CProcessor::word_gdim,
+    &CProcessor::word_cdim, &CProcessor::word_ext, &CProcessor::word_extdisp, &CProcessor::word_env,
+    &CProcessor::word_func, &CProcessor::word_parenR, &CProcessor::word_me, &CProcessor::word_err,
+    &CProcessor::word_literal, &CProcessor::word_jsonobj, &CProcessor::word_jsonary,
+    &CProcessor::word_closure, &CProcessor::word_class,
+};
+
+// The entries of the word table whose handler is one of the above, in a
+// small open-addressed table by address: a word is found in one or two
+// probes instead of one comparison of handlers per kind (the hot path of
+// every "(").
+class EntrySet {
+public:
+    EntrySet() {
+        for (const auto& word : CProcessor::s_words)
+            for (handler_t h : operand_handlers)
+                if (word.second == h) insert(&word.second);
+    }
+    bool contains(const handler_t* e) const {
+        for (size_t i = slot_of(e);; i = (i + 1) % kSlots) {
+            if (m_slots[i] == e) return true;
+            if (!m_slots[i]) return false;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 256;  // a power of two, far above the entries' count
+    static size_t slot_of(const handler_t* e) {
+        return (reinterpret_cast<uintptr_t>(e) / alignof(std::max_align_t)) % kSlots;
+    }
+    void insert(const handler_t* e) {
+        size_t i = slot_of(e);
+        while (m_slots[i]) i = (i + 1) % kSlots;
+        m_slots[i] = e;
+    }
+    const handler_t* m_slots[kSlots] = {};
+};
+
+}  // namespace
+
 bool CProcessor::is_operand(const word_t& w) {
-    static const handler_t operands[] = {
-        &CProcessor::word_, &CProcessor::word_dim, &CProcessor::word_pdim, &CProcessor::word_gdim,
-        &CProcessor::word_cdim, &CProcessor::word_ext, &CProcessor::word_extdisp, &CProcessor::word_env,
-        &CProcessor::word_func, &CProcessor::word_parenR, &CProcessor::word_me, &CProcessor::word_err,
-        &CProcessor::word_literal, &CProcessor::word_jsonobj, &CProcessor::word_jsonary,
-        &CProcessor::word_closure, &CProcessor::word_class,
-    };
-    for (handler_t h : operands)
-        if (*w.p == h) return true;
-    return false;
+    static const EntrySet entries;
+    return entries.contains(w.p);
 }
 
 bool CProcessor::after_operand() const {
@@ -84,8 +123,13 @@ bool CProcessor::word_parenR(word_t&) {
 }
 
 // The grouping marker leaves the stack; returning false ends the ")" scan.
+// The marker owns nothing, so the entries above it move down by their bits
+// (an erase would move-assign each one) and the vacated top goes as Empty.
 bool CProcessor::op_parenL(VARIANT* p) {
-    m_s.erase(m_s.begin() + (p - base()));
+    VARIANT* last = top();
+    std::memmove(static_cast<void*>(p), static_cast<const void*>(p + 1), static_cast<size_t>(last - p) * sizeof(VARIANT));
+    last->vt = VT_EMPTY;
+    m_s.pop_back();
     return false;
 }
 

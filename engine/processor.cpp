@@ -245,7 +245,7 @@ HRESULT CProcessor::operator()() {
         if (m_cc || m_limit) {
             for (;;) {
                 word_t& w = m_pp->m_code[m_pc++];
-                if (!(this->*m_mode)(w)) break;
+                if (!tick(w)) break;
                 if (m_cc && --m_cc == 0) m_mode = &CProcessor::clock_throw_timeout;
                 if (m_limit && m_tick-- == 0) {
                     // A look at the clock costs about as much as a few words.
@@ -256,7 +256,7 @@ HRESULT CProcessor::operator()() {
         } else {
             for (;;) {
                 word_t& w = m_pp->m_code[m_pc++];
-                if (!(this->*m_mode)(w)) break;
+                if (!tick(w)) break;
             }
         }
     } catch (const _com_error& e) {

@@ -209,6 +209,11 @@ public:
     bool called_bare() const;                 // a function word inside an expression without "("
 
     bool clock_(word_t& w);
+    // One word through the mode; in the normal mode the word's handler is
+    // called directly (one indirect call per word instead of two).
+    bool tick(word_t& w) {
+        return m_mode == &CProcessor::clock_ ? (this->*(*w.p))(w) : (this->*m_mode)(w);
+    }
     bool clock_dispatch(word_t& w);
     bool clock_shortcircuit(word_t& w);
     bool clock_exit(word_t& w);
