@@ -32,6 +32,16 @@ HostedScript::HostedScript(const wchar_t* source, IDispatch* env, CExtension* ex
     m_processor.m_limit = m_options.limit;
 }
 
+HostedScript::HostedScript(CProgram* program, IDispatch* env, CExtension* ext,
+                           const RunOptions& options)
+    : m_options(options), m_program(program, true), m_processor(m_program, env, ext, kStackDepth) {
+    m_processor.m_limit = m_options.limit;
+}
+
+_prog_ptr_t HostedScript::compile(const wchar_t* source) {
+    return _prog_ptr_t(new CProgram(source, &CProgram::parse_, nullptr), false);
+}
+
 Outcome HostedScript::run() {
     if (!m_program->m_refusal.empty()) {
         // The record tells the refusal as it tells a failed run.

@@ -50,6 +50,15 @@ public:
 
     HostedScript(const wchar_t* source, IDispatch* env, CExtension* ext,
                  const RunOptions& options = RunOptions());
+    // A script compiled earlier by compile(), run again. Binding writes into
+    // the program's words (host objects are bound to the address of their
+    // entry in ext), so a host that keeps a program passes the same ext,
+    // with the same keys, every time, and lets one script at a time use it.
+    HostedScript(CProgram* program, IDispatch* env, CExtension* ext,
+                 const RunOptions& options = RunOptions());
+    // Compiles a script for the constructor above; a refused script is kept
+    // too, and its run reports the refusal each time.
+    static _prog_ptr_t compile(const wchar_t* source);
     HostedScript(const HostedScript&) = delete;
     HostedScript& operator=(const HostedScript&) = delete;
 

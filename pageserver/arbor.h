@@ -8,6 +8,8 @@
 // and the Contents map is guarded by its own lock.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -163,12 +165,12 @@ bool request_value_text(const VARIANT& v, _variant_t& text);
 // into body: 0 when read (or none), else the status to answer: 413 for more
 // than request_data::kBodyMax, 411 for a body without a length, 400 for a
 // length that is no number or a body that does not come whole in time.
-int read_request_body(int sock, const context* ctx, std::string& body);
+int read_request_body(int sock, context* ctx, std::string& body);
 // The status line and an empty body with its length, for those statuses.
 void send_status(int sock, int status);
 // Reads the request of a script page at path (its body too) into data:
 // 0, or the status to answer (see read_request_body).
-int load_request(int sock, const context* ctx, const char* path, request_data::Data& data);
+int load_request(int sock, context* ctx, const char* path, request_data::Data& data);
 
 // Orders keys kind first (empty, null, booleans, numbers, dates, strings,
 // anything else), then by value within a kind, so that a number key and a
@@ -412,6 +414,10 @@ bool send_all(int sock, const void* data, size_t len, int flags = 0);
 bool send_text(int sock, const char* text);
 // UTF-8 of a wide text (up to its first zero character).
 std::string utf8(const std::wstring& text);
+// Its length in bytes, and the text written straight onto the end of out
+// (a reply being built) given that length.
+size_t utf8_size(const std::wstring& text);
+void append_utf8(std::string& out, const std::wstring& text, size_t size);
 
 // Set while the server stops: every running page ends at its next look at
 // its run limit.
@@ -443,6 +449,43 @@ int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path);
 // Any other file, at path: its type, length and time of change; 304 when
 // If-Modified-Since is not older than the file; no body for HEAD.
 int on_http_request_file(int sock, context* ctx, FILE* f, const char* path);
+
+// A page compiled for running again (page_cache.cpp): which file it was
+// made from, the literal blocks of a script page, its program and the table
+// of host objects the program is bound to. A request sets the values of
+// ext (never its keys), runs the program and hands the page back.
+struct CompiledPage {
+    std::string path;
+    long long size = 0, mtime_s = 0, mtime_ns = 0;
+    unsigned long long device = 0, inode = 0;
+    bool keep = false;                // false: its file could not be looked at; not kept
+    std::vector<std::wstring> soto;  // a script page's literal blocks
+    _prog_ptr_t program;              // null until the first run compiles it
+    CExtension ext;
+};
+// A compiled copy of the page at path (open as f) that no request is using,
+// or a new page with no program when none matches the file as it is now.
+std::unique_ptr<CompiledPage> take_compiled_page(const char* path, FILE* f);
+// Keeps a page after its run for the next request, its host objects let go.
+void give_compiled_page(std::unique_ptr<CompiledPage> page);
+// Drops every kept page (at the end of a server life).
+void clear_compiled_pages();
+
+// The whole reply to a GET of a small static file: head and body; HEAD
+// sends the first `head` bytes (static_cache.cpp).
+struct StaticReply {
+    std::string bytes;
+    size_t head = 0;
+};
+// Whether a file of this kind and size is kept.
+bool static_cacheable(const struct stat& st);
+// The reply kept for the file at path, or null when none is kept for the
+// file as it is now (st, from fstat of the file just opened).
+std::shared_ptr<const StaticReply> cached_static(const char* path, const struct stat& st);
+// Keeps the reply made for the file at path as st describes it.
+void keep_static(const char* path, const struct stat& st, std::shared_ptr<const StaticReply> reply);
+// Drops every kept file (at the end of a server life).
+void clear_static_files();
 
 // The split of a script page into literal blocks (one more than code
 // blocks) and the one-line script that writes them in turn.

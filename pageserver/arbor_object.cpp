@@ -214,6 +214,8 @@ HRESULT Arbor::run(const dispatch::Call& c) {
     g_stopping = true;  // running pages end at their next look at the clock
     on_stop();
     peers_clear();  // the connections are closed; their scripts were not told
+    clear_compiled_pages();
+    clear_static_files();
     console_set_sink(nullptr);
     g_running = false;
     return S_OK;

@@ -65,9 +65,17 @@ HRESULT PippinPage::decorate(const dispatch::Call& c) {
 }
 
 int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path) {
-    std::wstring text = read_text(f);
+    // Kept for the next request once this one is done with it; a print page
+    // has no host objects but its environment, the PippinPage of the run.
+    std::unique_ptr<CompiledPage> compiled = take_compiled_page(path, f);
+    std::wstring text;
+    if (compiled->program) {
+        fclose(f);
+    } else {
+        text = read_text(f);
+        compiled->program = HostedScript::compile(text.c_str());
+    }
     PippinPage page;
-    CExtension ext;
     RunLimit limit = page_limit();
     RunOptions options;
     options.words = k_word_budget;
@@ -78,7 +86,7 @@ int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path) {
     Outcome outcome;
     bool ok;
     {
-        HostedScript script(text.c_str(), &page, &ext, options);
+        HostedScript script(compiled->program, &page, &compiled->ext, options);
         outcome = script.run();
         ok = !outcome.failed();
         if (!ok && outcome.stop == STOP_TIMEOUT) {
@@ -90,20 +98,28 @@ int on_http_request_pip(int sock, context* ctx, FILE* f, const char* path) {
         }
         if (!ok) report_script_failure(outcome, path);
     }  // what the script's objects print as they end comes after the notes
+    give_compiled_page(std::move(compiled));
 
     if (!ok) {
         send_page_failure(sock, ctx, outcome, path);
         return 0;
     }
-    std::string body = "\xEF\xBB\xBF";
-    body += utf8(L"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
-                 L"</head>\r\n<body>\r\n<pre>");
-    body += utf8(page.resbuf);
-    body += "</pre>\r\n</body>\r\n</html>";
+    static const char head[] =
+        "\xEF\xBB\xBF<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>PippinPage</title>\r\n"
+        "</head>\r\n<body>\r\n<pre>";
+    static const char tail[] = "</pre>\r\n</body>\r\n</html>";
+    size_t output = utf8_size(page.resbuf);
+    size_t length = strlen(head) + output + strlen(tail);
     std::string reply = "HTTP/1.0 200 OK\r\ncontent-type: text/html\r\ncontent-length: " +
-                        std::to_string(body.size()) + "\r\n\r\n";
-    // HEAD asks for the head alone.
-    if (!ctx || !ctx->hdr.m_pMethod || strcmp(ctx->hdr.m_pMethod, "HEAD") != 0) reply += body;
+                        std::to_string(length) + "\r\n\r\n";
+    // HEAD asks for the head alone. The body is written straight after the
+    // head: no copy of it is made.
+    if (!ctx || !ctx->hdr.m_pMethod || strcmp(ctx->hdr.m_pMethod, "HEAD") != 0) {
+        reply.reserve(reply.size() + length + 1);
+        reply += head;
+        append_utf8(reply, page.resbuf, output);
+        reply += tail;
+    }
     send_all(sock, reply.data(), reply.size());
     return 0;
 }

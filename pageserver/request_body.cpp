@@ -29,7 +29,7 @@ const char* reason(int status) {
 
 }  // namespace
 
-int read_request_body(int sock, const context* ctx, std::string& body) {
+int read_request_body(int sock, context* ctx, std::string& body) {
     body.clear();
     const http& hdr = ctx->hdr;
     const char* length = http_header(&hdr, "Content-Length");
@@ -50,7 +50,7 @@ int read_request_body(int sock, const context* ctx, std::string& body) {
     size_t have = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBodySeconds);
     while (have < body.size()) {
-        ssize_t r = recv(sock, &body[have], body.size() - have, MSG_DONTWAIT);
+        ssize_t r = ccs_recv(sock, ctx, &body[have], body.size() - have, MSG_DONTWAIT);
         if (r > 0) {
             have += static_cast<size_t>(r);
             continue;
@@ -80,7 +80,7 @@ void send_status(int sock, int status) {
     send_text(sock, reply);
 }
 
-int load_request(int sock, const context* ctx, const char* path, request_data::Data& data) {
+int load_request(int sock, context* ctx, const char* path, request_data::Data& data) {
     request_data::Input in;
     int status = read_request_body(sock, ctx, in.body);
     if (status) return status;

@@ -354,15 +354,21 @@ std::string Response::reply(bool head_only, const std::string& extra) const {
     // other types (JSON, plain text) and a redirect get their bytes alone.
     std::string type = m_type.substr(0, m_type.find(';'));
     while (!type.empty() && type.back() == ' ') type.pop_back();
-    std::string body = !m_redirected && same_word(type, "text/html") ? "\xEF\xBB\xBF" : "";
-    body += utf8(resbuf);
+    const char* bom = !m_redirected && same_word(type, "text/html") ? "\xEF\xBB\xBF" : "";
+    size_t text = utf8_size(resbuf);
+    size_t length = strlen(bom) + text;
 
     std::string head = "HTTP/1.0 " + m_status + "\r\ncontent-type: " + m_type;
     if (!m_charset.empty()) head += "; charset=" + m_charset;
-    head += "\r\ncontent-length: " + std::to_string(body.size()) + "\r\n";
+    head += "\r\ncontent-length: " + std::to_string(length) + "\r\n";
     for (const std::string& h : m_headers) head += h + "\r\n";
     for (IDispatch* d : m_cookies) head += static_cast<ResponseCookie*>(d)->line();
     head += extra;
     head += "\r\n";
-    return head_only ? head : head + body;
+    if (head_only) return head;
+    // The body is written straight after the head: no copy of it is made.
+    head.reserve(head.size() + length + 1);
+    head += bom;
+    append_utf8(head, resbuf, text);
+    return head;
 }

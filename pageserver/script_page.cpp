@@ -64,10 +64,30 @@ std::string page_folder(const char* path) {
 }  // namespace
 
 int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
-    std::wstring text = read_text(f);
-    std::vector<std::wstring> soto, naka;
-    split_page(text, soto, naka);
-    std::wstring script = translate_page(soto, naka);
+    // Handed back to the cache when the reply is gone; Response reads its
+    // literal blocks until then.
+    // Should an exception leave midway, the table's values name objects of
+    // this stack that are gone by then: they are forgotten, and the page too.
+    struct Lease {
+        std::unique_ptr<CompiledPage> page;
+        bool settled = true;
+        ~Lease() {
+            if (!settled)
+                for (auto& entry : page->ext) static_cast<VARIANT&>(entry.second).vt = VT_EMPTY;
+            else
+                give_compiled_page(std::move(page));
+        }
+    } lease{take_compiled_page(path, f)};
+    CompiledPage* page = lease.page.get();
+    std::wstring script;  // only when the page is compiled below
+    if (page->program) {
+        fclose(f);
+    } else {
+        std::wstring text = read_text(f);
+        std::vector<std::wstring> naka;
+        split_page(text, page->soto, naka);
+        script = translate_page(page->soto, naka);
+    }
 
     request_data::Data data;
     if (int status = load_request(sock, ctx, path, data)) {
@@ -89,11 +109,14 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
     const request_data::Pairs::Entry* cookie = data.cookies.find(request_data::decode_utf8(Session::kCookie));
     Session session(cookie ? utf8(cookie->values.front()) : std::string());
     Request request(std::move(data));
-    Response response(soto);
+    Response response(page->soto);
     Outcome outcome;
     bool ok;
     {
-        CExtension ext;
+        // The same five keys every time: the program's words point at their
+        // entries.
+        CExtension& ext = page->ext;
+        lease.settled = false;
         ext[L"Server"] = _variant_t(static_cast<IDispatch*>(&g_oServer));
         ext[L"Application"] = _variant_t(static_cast<IDispatch*>(&g_oApplication));
         ext[L"Session"] = _variant_t(static_cast<IDispatch*>(&session));
@@ -106,7 +129,8 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
         PageRun run{library, page_folder(path), &limit, RunLimit::clock::now(), g_script_seconds.load()};
         t_page = &run;
         {
-            HostedScript engine(script.c_str(), library, &ext, options);
+            if (!page->program) page->program = HostedScript::compile(script.c_str());
+            HostedScript engine(page->program, library, &ext, options);
             outcome = engine.run();
             // Response.End and Response.Redirect end the page where it is.
             ok = !outcome.failed() || outcome.hr == E_QUIT;
@@ -116,6 +140,10 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
         // A page that ends holding Application.Lock lets it go.
         application_release();
         library->Release();
+        // The objects on this stack are let go before they end, as they were
+        // when the table was made for each request.
+        for (auto& entry : ext) entry.second = _variant_t();
+        lease.settled = true;
     }
     session.finish();
 

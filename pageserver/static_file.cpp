@@ -128,7 +128,8 @@ bool unchanged(const http& hdr, const char* method, time_t modified) {
 
 int on_http_request_file(int sock, context* ctx, FILE* f, const char* path) {
     struct stat st;
-    if (fstat(fileno(f), &st) != 0) st = {};
+    bool looked = fstat(fileno(f), &st) == 0;
+    if (!looked) st = {};
     const char* method = ctx->hdr.m_pMethod ? ctx->hdr.m_pMethod : "";
     char modified[32];
     http_date(st.st_mtime, modified);
@@ -139,32 +140,46 @@ int on_http_request_file(int sock, context* ctx, FILE* f, const char* path) {
         fclose(f);
         return 0;
     }
+    bool head_only = strcmp(method, "HEAD") == 0;
+
+    // A small file leaves with its head in one send, from memory when it is
+    // kept and unchanged.
+    if (looked && static_cacheable(st)) {
+        std::shared_ptr<const StaticReply> kept = cached_static(path, st);
+        if (!kept) {
+            std::shared_ptr<StaticReply> made(new StaticReply());
+            long long size = st.st_size;
+            snprintf(reply, sizeof reply,
+                     "HTTP/1.0 200 OK\r\ncontent-type: %s\r\ncontent-length: %lld\r\n"
+                     "last-modified: %s\r\n\r\n",
+                     content_type(path), size, modified);
+            made->bytes = reply;
+            made->head = made->bytes.size();
+            made->bytes.resize(made->head + static_cast<size_t>(size));
+            size_t got = fread(&made->bytes[made->head], 1, static_cast<size_t>(size), f);
+            // A file cut short while it was read goes out as far as it came,
+            // and is not kept.
+            made->bytes.resize(made->head + got);
+            if (got == static_cast<size_t>(size)) keep_static(path, st, made);
+            kept = made;
+        }
+        fclose(f);
+        send_all(sock, kept->bytes.data(), head_only ? kept->head : kept->bytes.size());
+        return 0;
+    }
+
     long long left = st.st_size;
     snprintf(reply, sizeof reply,
              "HTTP/1.0 200 OK\r\ncontent-type: %s\r\ncontent-length: %lld\r\n"
              "last-modified: %s\r\n\r\n",
              content_type(path), left, modified);
-    if (strcmp(method, "HEAD") == 0) left = 0;
-
-    // Each part but the last is held back until a packet fills (the last is
-    // known by reading one chunk ahead), so a short file leaves in one
-    // packet with its head, and nothing is left unsent when the connection
-    // closes. Reading stops as soon as a send fails: a client that went
-    // away does not make the server read the rest of the file. No more than
-    // the length announced is sent, should the file grow meanwhile.
-    char chunk[2][1024];
-    auto read_next = [&](char* into) {
-        size_t n = fread(into, 1, left < 1024 ? static_cast<size_t>(left) : 1024, f);
-        left -= static_cast<long long>(n);
-        return n;
-    };
-    size_t n = read_next(chunk[0]);
-    bool sent = send_all(sock, reply, strlen(reply), n ? MSG_MORE : 0);
-    for (int i = 0; sent && n > 0; i ^= 1) {
-        size_t next = read_next(chunk[i ^ 1]);
-        sent = send_all(sock, chunk[i], n, next ? MSG_MORE : 0);
-        n = next;
-    }
+    if (head_only) left = 0;
+    // A large file goes from the file to the socket without passing through
+    // a buffer here; the head is held back to leave with its first bytes. No
+    // more than the length announced is sent, should the file grow
+    // meanwhile.
+    if (send_all(sock, reply, strlen(reply), left ? MSG_MORE : 0) && left > 0)
+        ccs_sendfile(sock, fileno(f), 0, static_cast<size_t>(left));
     fclose(f);
     return 0;
 }

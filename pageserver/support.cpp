@@ -71,11 +71,21 @@ bool send_all(int sock, const void* data, size_t len, int flags) {
 bool send_text(int sock, const char* text) { return send_all(sock, text, strlen(text)); }
 
 std::string utf8(const std::wstring& text) {
-    size_t need = wchar_utf8(nullptr, 0, text.c_str());
-    std::string out(need, '\0');
-    wchar_utf8(&out[0], need, text.c_str());
-    out.resize(need ? need - 1 : 0);
+    std::string out;
+    append_utf8(out, text, utf8_size(text));
     return out;
+}
+
+size_t utf8_size(const std::wstring& text) {
+    size_t need = wchar_utf8(nullptr, 0, text.c_str());
+    return need ? need - 1 : 0;
+}
+
+void append_utf8(std::string& out, const std::wstring& text, size_t size) {
+    size_t at = out.size();
+    out.resize(at + size + 1);  // the converter ends with a zero
+    wchar_utf8(&out[at], size + 1, text.c_str());
+    out.resize(at + size);
 }
 
 std::atomic<bool> g_stopping{false};

@@ -45,13 +45,21 @@ ccs_handler upgrade(int sock, context* ctx)
 ccs_handler on_http(int sock, context* ctx)
 {
     int end = 0;
-    switch (head_take(sock, &ctx->hdr, &ctx->io.head_len, &end, MSG_DONTWAIT)) {
+    switch (head_read(sock, &ctx->hdr, &ctx->io, &end)) {
     case HEAD_WAIT:
         return ccs_handler{on_http};
     case HEAD_BARE_LF:
         ctx->io.head_len = 0;
         return refuse(sock, ctx, bad_request, "");  // the parser needs CR LF
     case HEAD_DONE:
+        break;
+    case HEAD_EOF:
+    case HEAD_ERROR:
+        // A connection that ends before its first byte asked for nothing: it
+        // gets no reply and leaves no line.
+        if (ctx->io.head_len == 0)
+            return ccs_handler{nullptr};
+        end = ctx->io.head_len;
         break;
     default:
         // A full buffer, the end of the stream or a failed read: what came is
@@ -74,7 +82,7 @@ ccs_handler on_drain(int sock, context* ctx)
 {
     char scrap[16384];
     for (;;) {
-        ssize_t r = recv(sock, scrap, sizeof scrap, MSG_DONTWAIT);
+        ssize_t r = ccs_recv(sock, ctx, scrap, sizeof scrap, MSG_DONTWAIT);
         if (r > 0) {
             ctx->io.drained += size_t(r);
             if (ctx->io.drained >= k_drain_max)

@@ -174,7 +174,7 @@ ccs_handler on_frame(int sock, context* ctx)
         char* at = in_head ? reinterpret_cast<char*>(f->head) + f->head_have
                            : payload_of(f) + f->have;
         size_t want = in_head ? f->head_size - f->head_have : size_t(f->len - f->have);
-        ssize_t r = recv(sock, at, want, MSG_DONTWAIT);
+        ssize_t r = ccs_recv(sock, ctx, at, want, MSG_DONTWAIT);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

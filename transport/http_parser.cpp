@@ -66,6 +66,50 @@ head_status head_take(int sock, http* h, int* have, int* end, int flags)
     return HEAD_FULL;
 }
 
+head_status head_read(int sock, http* h, ccs_state* io, int* end)
+{
+    char* b = h->m_aBuf;
+    int i = io->head_len;
+    int scanned = i;  // bytes before this were looked at by an earlier call
+    if (io->pending > 0) {
+        // What came after the previous head starts this one.
+        memmove(b + i, b + io->pending_at, size_t(io->pending));
+        i += io->pending;
+        io->pending = 0;
+    }
+    for (;;) {
+        // The LF of the empty line: after CR LF CR, or right after another LF.
+        for (int j = scanned < 1 ? 1 : scanned; j < i; ++j) {
+            if (b[j] != '\n')
+                continue;
+            head_status found;
+            if (b[j - 1] == '\n')
+                found = HEAD_BARE_LF;
+            else if (j >= 3 && b[j - 1] == '\r' && b[j - 2] == '\n' && b[j - 3] == '\r')
+                found = HEAD_DONE;
+            else
+                continue;
+            *end = j;
+            io->head_len = j + 1;
+            io->pending_at = j + 1;
+            io->pending = i - (j + 1);
+            return found;
+        }
+        scanned = i;
+        io->head_len = i;
+        if (i >= HTTP_HEAD_MAX)
+            return HEAD_FULL;
+        ssize_t r = recv(sock, b + i, size_t(HTTP_HEAD_MAX - i), MSG_DONTWAIT);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return HEAD_WAIT;
+        if (r <= 0)
+            return r == 0 ? HEAD_EOF : HEAD_ERROR;
+        i += int(r);
+    }
+}
+
 } // namespace transport
 
 int http_recv(int sock, http* h)

@@ -35,10 +35,17 @@ enum head_status {
 
 // Takes from the socket what has arrived of a head into h->m_aBuf after the
 // *have bytes already there, never a byte past the head's end: it peeks
-// first and receives only up to the end. flags go to every receive
+// first and receives only up to the end (the client side, whose frame
+// reader reads the socket itself). flags go to every receive
 // (MSG_DONTWAIT: return HEAD_WAIT rather than wait). *have counts the bytes
 // stored so far.
 head_status head_take(int sock, http* h, int* have, int* end, int flags);
+// The server's reader of a head (never waits): receives what has come into
+// h->m_aBuf after the io->head_len bytes already there, without looking
+// first, so that a head that comes whole costs one receive. Bytes that came
+// after the head stay in the buffer as io->pending (the next reader gets
+// them from ccs_recv); bytes pending from the previous head start this one.
+head_status head_read(int sock, http* h, ccs_state* io, int* end);
 
 // ---- websocket.cpp ----
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -25,23 +26,30 @@ namespace {
 
 const size_t k_buffer_max = 1 << 20;  // bytes waiting per stream
 const int k_poll_ms = 100;            // a wait for room, between looks at the stop
+// Lines are written in batches: a stream's lines wait until this many bytes
+// have gathered or the first of them has waited k_batch_ms, so that a busy
+// server makes one write for hundreds of request lines, not one each.
+const size_t k_batch_bytes = 32 << 10;
+const int k_batch_ms = 100;
 
 struct stream {
     int fd;
     std::string pending;  // appended by ccs_log
     std::string writing;  // taken by the writer; written from `done` on
     size_t done = 0;
+    int64_t since = 0;    // when `pending` last went from empty to holding lines
 };
 
 // One writer's state; ccs_stop either joins the writer and frees it, or
 // leaves it to the writer to free when it gives up.
 struct writer_state {
-    stream streams[2] = {{1, {}, {}, 0}, {2, {}, {}, 0}};
+    stream streams[2] = {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}};
     unsigned long long dropped = 0;  // lines that could not be written
     bool quit = false;               // ccs_stop: write what is left, then end
     int64_t give_up = 0;             // with quit: the time after which what is left is dropped
     bool abandoned = false;          // ccs_stop has gone; the writer frees the state
     bool finished = false;
+    bool urgent = false;               // a line went to standard error: write everything now
     std::condition_variable wake;      // the writer waits for lines or quit
     std::condition_variable finished_; // ccs_stop waits for the writer
 };
@@ -95,21 +103,33 @@ void writer_main(writer_state* w)
         pollfd waiting[2];
         stream* of[2];
         nfds_t n = 0;
+        int64_t now = transport::now_ms();
+        int64_t due = 0;  // the earliest time a gathering batch is to be written
         for (stream& s : w->streams) {
             if (s.done == s.writing.size() && !s.pending.empty()) {
-                s.writing.swap(s.pending);
-                s.pending.clear();
-                s.done = 0;
+                int64_t ready_at = s.since + k_batch_ms;
+                if (w->quit || w->urgent || s.pending.size() >= k_batch_bytes || now >= ready_at) {
+                    s.writing.swap(s.pending);
+                    s.pending.clear();
+                    s.done = 0;
+                } else if (!due || ready_at < due) {
+                    due = ready_at;
+                }
             }
             if (s.done < s.writing.size()) {
                 waiting[n] = {s.fd, POLLOUT, 0};
                 of[n++] = &s;
             }
         }
+        if (w->streams[0].pending.empty() && w->streams[1].pending.empty())
+            w->urgent = false;
         if (n == 0) {
             if (w->quit)
                 break;
-            w->wake.wait(hold);
+            if (due)
+                w->wake.wait_for(hold, std::chrono::milliseconds(due - now));
+            else
+                w->wake.wait(hold);
             continue;
         }
         if (w->quit && transport::now_ms() >= w->give_up)
@@ -168,8 +188,16 @@ void ccs_log(int fd, const char* text, size_t len)
         return;
     }
     bool was_empty = s.pending.empty();
-    s.pending.append(text, len);
     if (was_empty)
+        s.since = transport::now_ms();
+    s.pending.append(text, len);
+    // The writer times the batch from its first line, and is woken early
+    // only when the batch is full. Standard error (a failed page's line) is
+    // not held back: it is written at once, after what standard output
+    // holds, so that the two streams keep the order their lines came in.
+    if (fd == 2)
+        w->urgent = true;
+    if (was_empty || fd == 2 || (s.pending.size() >= k_batch_bytes && s.pending.size() - len < k_batch_bytes))
         w->wake.notify_one();
 }
 

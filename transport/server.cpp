@@ -240,6 +240,11 @@ bool readable_now(int fd)
 bool serve(table* t, int j)
 {
     t->handler[j] = t->handler[j].fn(t->fd[j], &t->ctx[j]);
+    // Bytes that came with the head (pipelined requests, frames sent right
+    // after the upgrade) are no longer on the socket, whose readiness would
+    // not call the handler for them: it is called until they are used.
+    while (t->handler[j].fn && t->ctx[j].io.pending > 0)
+        t->handler[j] = t->handler[j].fn(t->fd[j], &t->ctx[j]);
     if (t->handler[j].fn)
         return true;
     drop(t, j);
@@ -321,8 +326,9 @@ void* main_poll(void*)
             if (fd == lstn) {
                 int j = t->accepting ? accept_into(t, lstn) : -1;
                 // A request that is already there is served at once, saving
-                // a wait; a connection that stays is watched from then on.
-                if (j >= 0 && (!readable_now(t->fd[j]) || serve(t, j)))
+                // a wait (the handler finds nothing when nothing came); a
+                // connection that stays is watched from then on.
+                if (j >= 0 && serve(t, j))
                     watch(t, t->fd[j], EPOLLIN);
                 continue;
             }

@@ -160,6 +160,12 @@ void ccs_set_limits(const ccs_limits* limits);
 // peer holds a worker for longer than the send limit.
 int ccs_send(int sock, const void* data, size_t len, int flags);
 
+// Sends len bytes of the file open as fd, from offset, the way ccs_send
+// sends a buffer (its waits, its limits); the kernel copies them, so they
+// never pass through a buffer of the caller. Returns len (at most INT_MAX),
+// or -1 as ccs_send does, and when the file ends first (ENODATA).
+int ccs_sendfile(int sock, int fd, int64_t offset, size_t len);
+
 // Writes text, one or more whole lines, to standard output (fd 1) or
 // standard error (fd 2) without ever waiting for the descriptor: while the
 // server runs, lines go to a buffer of 1 MB per stream that a writer thread
@@ -190,6 +196,9 @@ typedef struct ccs_state {
                                // wait ends (the head limit, a frame begun, the
                                // drain); 0: no limit
     int head_len;              // bytes of the current head already in hdr.m_aBuf
+    int pending_at, pending;   // bytes that came after the head, in hdr.m_aBuf from
+                               // pending_at on: the start of the body, the first
+                               // frame, the next head; ccs_recv hands them out first
     size_t drained;            // bytes read and discarded while closing
     struct ccs_frames* frames; // WebSocket reader: frame in progress and message
                                // buffer, made at the upgrade; null otherwise
@@ -207,6 +216,11 @@ typedef struct context {
     const struct ccs_callbacks* calls;  // what the handlers call: the server's at accept;
                                         // code that drives the handlers itself sets its own
 } context;
+
+// Receives what has come of a connection's stream: the bytes that came after
+// the request head, while any are left (see ccs_state), then the socket's
+// (recv with flags). Every reader of a server connection reads through here.
+long ccs_recv(int sock, context* ctx, void* buf, size_t len, int flags);
 
 // A connection's state is the handler to call when its socket is next
 // readable; a handler returns the next one, or one whose fn is null to close.

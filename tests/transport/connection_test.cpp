@@ -76,6 +76,17 @@ next_t drive(sockpair& sp, context* ctx, ccs_handler state, next_t waiting,
     return next_of(state);
 }
 
+// What the connection's next reader gets: the bytes that came after the head
+// and then what is on the socket.
+std::string stream_ready(int sock, context* ctx)
+{
+    std::string got;
+    char buf[4096];
+    for (long n; (n = ccs_recv(sock, ctx, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+        got.append(buf, size_t(n));
+    return got;
+}
+
 const std::string k_bad = "HTTP/1.0 400 Bad Request\r\ncontent-length: 0\r\n\r\n";
 const std::string k_bad_version =
     "HTTP/1.0 400 Bad Request\r\nSec-WebSocket-Version: 13\r\ncontent-length: 0\r\n\r\n";
@@ -136,6 +147,8 @@ TEST(Connection, RequestHeadsLeadToTheRightCallbacksAndReplies)
         // Nothing is left to drain: the peer has ended its side already.
         {"head cut by the end of the stream", "GET /a HTTP/1.1\r\n", "", true, 1, 1, 1, CLOSE, {},
          k_bad},
+        // A connection that ends without a byte gets no reply at all.
+        {"nothing before the end of the stream", "", "", true, 1, 1, 1, CLOSE, {}, ""},
         {"head not whole yet", "GET /a HTTP/1.1\r\nHost: x", "", false, 1, 1, 1, HTTP, {}, ""},
         {"head over the limit", "GET /" + std::string(5000, 'x') + " HTTP/1.0\r\n\r\n", "", false, 1,
          1, 1, DRAIN, {}, k_bad},
@@ -157,7 +170,7 @@ TEST(Connection, RequestHeadsLeadToTheRightCallbacksAndReplies)
             EXPECT_EQ(log.events(), c.events);
             EXPECT_EQ(recv_ready(sp.b), c.reply);
             if (c.next != DRAIN) {
-                EXPECT_EQ(recv_ready(sp.a), c.after) << "taken past the end of the head";
+                EXPECT_EQ(stream_ready(sp.a, ctx.get()), c.after) << "bytes after the head lost";
             }
             ccs_release(ctx.get());
         }
