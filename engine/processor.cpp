@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "embedding.h"  // the stop codes hosts act on
+#include "plan.h"
 #include "processor.h"
 
 namespace {
@@ -41,6 +42,7 @@ CProcessor::CProcessor(CProgram* program, IDispatch* env, CExtension* ext, size_
     m_pgdims = &m_scope.front();
     m_pgadims = &m_autodim.front();
     bind(program);
+    if (program->m_plans.empty()) plan::make_plans(*program);
 }
 
 // Gives every stack its whole capacity (they never grow while a run uses
@@ -244,6 +246,14 @@ HRESULT CProcessor::operator()() {
     try {
         if (m_cc || m_limit) {
             for (;;) {
+                // Under a word budget every word counts: no plans then.
+                if (!m_cc && try_plan()) {
+                    if (m_limit && m_tick-- == 0) {
+                        m_tick = k_words_per_look;
+                        if (m_limit->reached()) m_mode = &CProcessor::clock_throw_timeout;
+                    }
+                    continue;
+                }
                 word_t& w = m_pp->m_code[m_pc++];
                 if (!tick(w)) break;
                 if (m_cc && --m_cc == 0) m_mode = &CProcessor::clock_throw_timeout;
@@ -255,6 +265,7 @@ HRESULT CProcessor::operator()() {
             }
         } else {
             for (;;) {
+                if (try_plan()) continue;
                 word_t& w = m_pp->m_code[m_pc++];
                 if (!tick(w)) break;
             }

@@ -214,6 +214,15 @@ public:
     bool tick(word_t& w) {
         return m_mode == &CProcessor::clock_ ? (this->*(*w.p))(w) : (this->*m_mode)(w);
     }
+    // A plan for the statement at m_pc, run in place of its words (plan.h):
+    // true when it ran, false when the word at m_pc is the word path's.
+    bool try_plan() {
+        const auto& plans = m_pp->m_plans;
+        if (m_pc >= plans.size()) return false;
+        const plan::Plan* p = plans[m_pc].get();
+        return p && m_mode == &CProcessor::clock_ && run_plan(*p);
+    }
+    bool run_plan(const plan::Plan& plan);
     bool clock_dispatch(word_t& w);
     bool clock_shortcircuit(word_t& w);
     bool clock_exit(word_t& w);

@@ -5,12 +5,14 @@
 #pragma once
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <vector>
 #include "jump_targets.h"
 #include "plinth.h"
 #include "word.h"
 
 class CProgram;
+namespace plan { struct Plan; }
 typedef _com_ptr_t<_com_IIID<CProgram, &IID_NULL>> _prog_ptr_t;
 
 class CProgram : public dispatch::Object<> {
@@ -46,6 +48,9 @@ public:
     std::map<istring, _variant_t> m_consts;
     std::map<istring, size_t> m_labels;
     std::vector<word_t> m_code;
+    // By word index: the plan of the statement (or statement part) that
+    // starts there, or null (plan.h). Made once when the tree is bound.
+    std::vector<std::shared_ptr<const plan::Plan>> m_plans;
     CProgram* m_parent;
     CProgram* m_granpa;
     size_t m_lines;

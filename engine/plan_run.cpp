@@ -1,0 +1,105 @@
+// Running a plan: the doing of a statement without its deciding (plan.h).
+//
+// Every step is what a word handler does once its decisions are made, on
+// the same value stack and through the same handlers and instructions, with
+// m_pc on the word being handled; a failing instruction stops the plan just
+// as it stops the word handler it runs in, and the run goes on from m_pc.
+#include <algorithm>
+
+#include "plan.h"
+#include "processor.h"
+
+// Whether the stack from its nearest ground up has the kinds the plan was
+// made for.
+static bool entry_matches(const plan::Plan& plan, const VARIANT* from) {
+    for (size_t i = 0; i < plan.entry.size(); i++) {
+        const uint16_t want = plan.entry[i];
+        const WORD kind = from[i].wReserved1;
+        if (want >= plan::kInst) {
+            if (kind != VTX_INST || from[i].byref != static_cast<const void*>(CProcessor::inst(want - plan::kInst)))
+                return false;
+        } else if (want == plan::kOther) {
+            if (kind == VTX_NONE || kind == VTX_GROUND || kind == VTX_INST) return false;
+        } else if (kind != want) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CProcessor::run_plan(const plan::Plan& plan) {
+    const size_t n = plan.entry.size();
+    if (m_s.size() < n) return false;
+    const size_t g = m_s.size() - n;
+    if (n == 1 ? m_s[g].wReserved1 != VTX_GROUND : !entry_matches(plan, &m_s[g])) return false;
+    // The word path keeps a marker per open parenthesis that the plan does
+    // not: where it would reach the statement limit, it alone runs.
+    const size_t room = std::min(m_s.capacity(), kStatementValues + kCallValues * (m_scope.size() - 1));
+    if (g + plan.depth > room) return false;
+
+    for (const plan::Step* s = plan.steps.data();; ++s) {
+        switch (s->op) {
+        case plan::Op::at:
+            m_pc = s->a + 1;
+            break;
+        case plan::Op::operand: {
+            word_t& w = m_pp->m_code[s->a];
+            (this->*(*w.p))(w);
+            if (m_mode != &CProcessor::clock_) return true;
+            break;
+        }
+        case plan::Op::operand_call: {
+            word_t& w = m_pp->m_code[s->a];
+            (this->*(*w.p))(w);
+            return true;
+        }
+        case plan::Op::push:
+            push_inst(static_cast<int>(s->a));
+            break;
+        case plan::Op::omitted: {
+            VARIANT& omitted = push_blank();
+            omitted.vt = VT_ERROR;
+            omitted.scode = 0;
+            break;
+        }
+        case plan::Op::run:
+            if (!run_inst(&m_s[g + s->a])) return true;
+            break;
+        case plan::Op::append: {
+            VARIANT* amp = &m_s[g + s->a];
+            if (!append_in_place(amp)) {
+                if (!run_inst(amp)) return true;
+                if (!run_inst(&m_s[g + 2])) return true;
+            }
+            break;
+        }
+        case plan::Op::array: {
+            VARIANT* t = top();
+            if (t->wReserved1 != VTX_NONE || follow(t)->vt != (VT_ARRAY | VT_VARIANT)) {
+                --m_pc;  // not an array: the word path takes this "("
+                return false;
+            }
+            push_inst(INST_op_array);
+            break;
+        }
+        case plan::Op::put:
+            m_s[g + s->a].byref = const_cast<inst_t*>(inst(INST_op_array_put));
+            break;
+        case plan::Op::call:
+            run_inst(&m_s[g + s->a]);
+            return true;
+        case plan::Op::call_sep:
+            // The procedure returns onto the separator, which ends the statement.
+            --m_pc;
+            if (!run_inst(&m_s[g + s->a])) ++m_pc;
+            return true;
+        case plan::Op::end:
+            drop_from(g + 1);
+            raise_terminate_error();
+            return true;
+        case plan::Op::handover:
+            m_pc = s->a;
+            return false;
+        }
+    }
+}
