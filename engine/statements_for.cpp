@@ -6,7 +6,9 @@
 //                 enumerator, VTX_PCFORNEXT, body ground.
 // "next" drops the body ground and jumps back to the For line's separator
 // word; the reduction it is in then reaches op_step (For only) and the loop
-// test, so the body restarts or is skipped to its Next.
+// test, so the body restarts or is skipped to its Next. A For whose
+// variable and step are 64-bit integers skips that round trip: its Next
+// adds and tests in place and leaves the frame as those two would.
 #include "statements.h"
 
 using namespace stmt;
