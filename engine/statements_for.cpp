@@ -6,7 +6,9 @@
 //                 enumerator, VTX_PCFORNEXT, body ground.
 // "next" drops the body ground and jumps back to the For line's separator
 // word; the reduction it is in then reaches op_step (For only) and the loop
-// test, so the body restarts or is skipped to its Next.
+// test, so the body restarts or is skipped to its Next. A For whose
+// variable and step are 64-bit integers skips that round trip: its Next
+// adds and tests in place and leaves the frame as those two would.
 #include "statements.h"
 
 using namespace stmt;
@@ -258,10 +260,40 @@ static bool in_for_body(CProcessor& p, size_t ground) {
            P::kind_of(p.m_s[ground - 1]) == VTX_PCFORNEXT;
 }
 
+// The next round of a For loop whose variable and step are 64-bit integers,
+// done where the frame stands: the same sum (wrapping), the same test and
+// the same frame as op_step and stmt_for leave when they run it, without
+// popping the frame's entries and pushing them back. False when the frame
+// is of another kind, and the general path runs.
+static bool next_in_place(CProcessor& p) {
+    const size_t n = p.m_s.size();
+    if (n < 7 || !P::is_inst(p.m_s[n - 3], P::INST_op_step) || !P::is_inst(p.m_s[n - 7], P::INST_stmt_for))
+        return false;
+    VARIANT* var = P::follow(&p.m_s[n - 6]);
+    const VARIANT& step = p.m_s[n - 4];
+    // A limit that is still a reference (to a by-reference argument) is
+    // read anew by the general path, which then keeps the value it read.
+    if (var->vt != VT_I8 || step.vt != VT_I8 || (p.m_s[n - 5].vt & VT_BYREF)) return false;
+    const number limit(&p.m_s[n - 5]);
+    if (!limit.ok || !limit.integer) return false;
+    VARIANT sum{};  // as the general path's copy leaves it: every other bit clear
+    sum.vt = VT_I8;
+    sum.llVal = static_cast<LONGLONG>(static_cast<unsigned long long>(var->llVal) +
+                                      static_cast<unsigned long long>(step.llVal));
+    *var = sum;
+    p.m_pc = P::word_index(p.m_s[n - 2]) + 1;
+    if (step.llVal > 0 ? sum.llVal <= limit.i : sum.llVal >= limit.i) return true;
+    p.drop_from(n - 7);
+    skip_to_next(p);
+    return true;
+}
+
 bool CProcessor::stmt_next(VARIANT* p) {
     size_t at = stack_index(p);
     drop_from(at);
     if (m_s.empty() || !in_for_body(*this, m_s.size() - 1)) return fail(*this, L"'Next' without 'For'");
+    // Either way the loop's own instructions end the reduction.
+    if (next_in_place(*this)) return false;
     m_s.pop_back();
     m_pc = word_index(m_s.back());
     return true;

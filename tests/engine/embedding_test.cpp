@@ -55,6 +55,49 @@ TEST(Embedding, RunOutcomes) {
     }
 }
 
+// Every word a run passes counts against the budget, whether it runs it or
+// passes over it in a skip, the first time a skip is taken and every time
+// after: a budget of exactly the run's words is enough, one less is not,
+// and a budget that runs out inside a skip taken before stops the run
+// inside the skipped words. (A and B differ only by the skipped words.)
+TEST(Embedding, BudgetCountsSkippedWords) {
+    struct BudgetCase {
+        const char* what;
+        const wchar_t* source;
+        size_t words;     // the words the whole run takes
+        size_t short_of;  // a budget that runs out inside a later skip
+        int line;         // where that budget stops the run
+    };
+    const BudgetCase cases[] = {
+        {"A: a branch skipped three times",
+         L"Public n\nFor n = 1 To 3\nIf n = 9 Then\nn = n + 1\nn = n + 1\nEnd If\nNext\n", 98, 60, 4},
+        {"B: an empty branch skipped three times", L"Public n\nFor n = 1 To 3\nIf n = 9 Then\nEnd If\nNext\n", 50,
+         40, 3},
+        {"ElseIf chain and Select",
+         L"Public n\nFor n = 1 To 4\nIf n = 1 Then\nn = n\nElseIf n = 2 Then\nn = n\nElse\nSelect Case n\n"
+         L"Case 3\nn = n\nCase Else\nn = n\nEnd Select\nEnd If\nNext\n",
+         232, 193, 4},
+        {"Exit Do", L"Public n\nDo\nn = n + 1\nIf n = 3 Then Exit Do\nLoop\n", 48, 44, 5},
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t budgets[] = {c.words, c.words - 1, c.short_of};
+        for (size_t words : budgets) {
+            RunOptions options;
+            options.words = words;
+            CExtension ext;
+            HostedScript script(c.source, nullptr, &ext, options);
+            Outcome outcome = script.run();
+            EXPECT_EQ(outcome.failed(), words != c.words) << words << " words";
+            if (!outcome.failed()) continue;
+            EXPECT_EQ(outcome.stop, STOP_TIMEOUT);
+            if (words == c.short_of) {
+                EXPECT_EQ(outcome.line, c.line);
+            }
+        }
+    }
+}
+
 // A kept script's public procedures are called after its run, each call
 // with its own outcome; a failed call leaves the script usable.
 TEST(Embedding, CallsAfterTheRun) {
