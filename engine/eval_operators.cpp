@@ -127,7 +127,10 @@ bool CProcessor::op_aster(VARIANT* p) {
     return arith(p, VarMul);
 }
 
-bool CProcessor::op_amp(VARIANT* p) { return arith(p, VarCat); }
+bool CProcessor::op_amp(VARIANT* p) {
+    if (append_to_temporary(p)) return true;
+    return arith(p, VarCat);
+}
 bool CProcessor::op_and(VARIANT* p) { return arith(p, VarAnd); }
 bool CProcessor::op_or(VARIANT* p) { return arith(p, VarOr); }
 bool CProcessor::op_xor(VARIANT* p) { return arith(p, VarXor); }
@@ -171,6 +174,45 @@ bool CProcessor::op_backslash(VARIANT* p) {
     if (FAILED(hr)) return raise(&CProcessor::clock_throw_);
     drop_from(p - 1);
     push_value(result);
+    return true;
+}
+
+namespace {
+
+// A value whose text never fails to be made and has no side effect.
+bool is_plain_scalar(const VARIANT* v) {
+    switch (v->vt) {
+    case VT_EMPTY: case VT_I2: case VT_I4: case VT_I8: case VT_UI1: case VT_UI2: case VT_UI8:
+    case VT_R8: case VT_BOOL: case VT_DATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// A chain "a & b & c": from the second "&" on, the left operand is the
+// string the previous one made, owned by its stack entry. The right text is
+// appended to it in place, as the general concatenation would give it (by
+// the stored counts, zeros included), instead of making a new string each
+// time. A right operand that is Null, an object or anything unusual takes
+// the general way.
+bool CProcessor::append_to_temporary(VARIANT* p) {
+    VARIANT* l = p - 1;
+    if (l->vt != VT_BSTR || l->wReserved1 != VTX_NONE || !l->bstrVal || p + 1 > top()) return false;
+    const VARIANT* r = follow(p + 1);
+    if (r->vt == VT_BSTR) {
+        if (r->bstrVal == l->bstrVal) return false;
+        SysAppendLen(&l->bstrVal, r->bstrVal, SysStringLen(r->bstrVal));
+    } else if (is_plain_scalar(r)) {
+        _variant_t text;
+        VariantChangeType(&text, r, 0, VT_BSTR);
+        SysAppendLen(&l->bstrVal, text.bstrVal, SysStringLen(text.bstrVal));
+    } else {
+        return false;
+    }
+    drop_from(p);
     return true;
 }
 

@@ -349,6 +349,7 @@ public:
 #include "instructions.h"
 #undef INSTRUCTION
     bool append_in_place(VARIANT* amp);
+    bool append_to_temporary(VARIANT* amp);
 
     bool reduce_to(size_t priority);  // do_left_op by priority
     bool do_left_op(inst_t op);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <new>
 
 #include "blocks.h"
@@ -51,6 +52,29 @@ void SysFreeString(BSTR bstrString) {
     if (bstrString) std::free(header(bstrString));
 }
 
+namespace {
+
+// Room in the block of *ps for `chars` characters, the terminator and the
+// mark. A block that must grow grows by half again, so that a string built
+// piece by piece is copied a bounded number of times in all.
+void make_room(BSTR* ps, size_t chars) {
+    const size_t need = sizeof(count_t) + (chars + 2) * sizeof(OLECHAR);
+    void* block = header(*ps);
+    if (malloc_usable_size(block) >= need) return;
+    // The thread's cap is read only when the block must grow; the room
+    // grown below never reaches past it.
+    const size_t most = MaxStringLen();
+    if (chars > most) throw std::bad_alloc();
+    const size_t largest = sizeof(count_t) + (most + 2) * sizeof(OLECHAR);
+    size_t grown = std::min(need + need / 2, largest);
+    void* bigger = std::realloc(block, grown);
+    if (!bigger) bigger = std::realloc(block, grown = need);
+    if (!bigger) throw std::bad_alloc();
+    *ps = reinterpret_cast<BSTR>(static_cast<count_t*>(bigger) + 1);
+}
+
+}  // namespace
+
 void SysAppendAsCopy(BSTR* ps, const OLECHAR* text, UINT n) {
     BSTR s = *ps;
     UINT len = SysStringLen(s);
@@ -66,25 +90,25 @@ void SysAppendAsCopy(BSTR* ps, const OLECHAR* text, UINT n) {
     if (add == 0) return;
     // Every string is within the runtime-wide cap, so this cannot wrap.
     if (add > kMaxStringLen - len) throw std::bad_alloc();
-    size_t need = sizeof(count_t) + (static_cast<size_t>(len) + add + 2) * sizeof(OLECHAR);
-    void* block = header(s);
-    if (malloc_usable_size(block) < need) {
-        // The thread's cap is read only when the block must grow; the room
-        // grown below never reaches past it.
-        const size_t most = MaxStringLen();
-        if (static_cast<size_t>(len) + add > most) throw std::bad_alloc();
-        // Grow by half again, so that a string built piece by piece is
-        // copied a bounded number of times in all.
-        const size_t largest = sizeof(count_t) + (most + 2) * sizeof(OLECHAR);
-        size_t grown = std::min(need + need / 2, largest);
-        void* bigger = std::realloc(block, grown);
-        if (!bigger) bigger = std::realloc(block, grown = need);
-        if (!bigger) throw std::bad_alloc();
-        s = reinterpret_cast<BSTR>(static_cast<count_t*>(bigger) + 1);
-        *ps = s;
-    }
+    make_room(ps, static_cast<size_t>(len) + add);
+    s = *ps;
     std::memcpy(s + len, text, add * sizeof(OLECHAR));
     *header(s) = len + add;
     s[len + add] = 0;
     s[len + add + 1] = 1;
+}
+
+void SysAppendLen(BSTR* ps, const OLECHAR* text, UINT n) {
+    BSTR s = *ps;
+    const UINT len = SysStringLen(s);
+    // The same limits as a new string of the whole length.
+    if (n > std::numeric_limits<UINT>::max() - len || static_cast<size_t>(len) + n > MaxStringLen())
+        throw std::bad_alloc();
+    if (n == 0) return;
+    make_room(ps, static_cast<size_t>(len) + n);
+    s = *ps;
+    std::memcpy(s + len, text, n * sizeof(OLECHAR));
+    *header(s) = len + n;
+    s[len + n] = 0;
+    s[len + n + 1] = 0;  // the text may hold a zero
 }

@@ -19,6 +19,11 @@ void SysFreeString(BSTR bstrString);
 // appended. text must not point into *ps.
 void SysAppendAsCopy(BSTR* ps, const OLECHAR* text, UINT n);
 
+// Appends the n characters of text (zeros included) to *ps (not null), as a
+// new string of both would hold them, with the same limits; the block grows
+// in place as SysAppendAsCopy's does. text must not point into *ps.
+void SysAppendLen(BSTR* ps, const OLECHAR* text, UINT n);
+
 // The text of a string for printing or comparing: never null.
 inline const wchar_t* BstrText(BSTR b) { return b ? b : L""; }
 

@@ -75,6 +75,17 @@ TEST(BlockLimit, StringsStopAtTheThreadsCap) {
     SysFreeString(s);
 }
 
+TEST(BlockLimit, AppendingByCountStopsAtTheThreadsCap) {
+    ThreadCap cap(kCap);
+    BSTR s = SysAllocStringLen(nullptr, static_cast<UINT>(kChars - 1));
+    SysAppendLen(&s, L"a", 1);
+    EXPECT_EQ(SysStringLen(s), kChars);
+    EXPECT_THROW(SysAppendLen(&s, L"b", 1), std::bad_alloc);
+    EXPECT_EQ(SysStringLen(s), kChars);
+    EXPECT_EQ(s[kChars - 1], L'a');
+    SysFreeString(s);
+}
+
 TEST(BlockLimit, ArraysStopAtTheThreadsCap) {
     SAFEARRAY* made_before = Vector(kElements + 1);
     ASSERT_NE(made_before, nullptr);

@@ -57,4 +57,23 @@ TEST(Bstr, WrapperOwnsACopy) {
     EXPECT_STREQ(none, L"");
 }
 
+// Appending by count keeps zeros on both sides, as a new string of both
+// would; a later append as a copy still cuts at the first zero.
+TEST(Bstr, AppendByCountKeepsZeros) {
+    BSTR s = SysAllocStringLen(L"a\0b", 3);
+    std::wstring expected(L"a\0b", 3);
+    for (int i = 0; i < 200; i++) {  // grows the block several times
+        SysAppendLen(&s, L"x\0y", 3);
+        expected.append(L"x\0y", 3);
+    }
+    SysAppendLen(&s, L"ignored", 0);
+    ASSERT_EQ(SysStringLen(s), expected.size());
+    EXPECT_EQ(std::wstring(s, SysStringLen(s)), expected);
+    EXPECT_EQ(s[expected.size()], 0);
+    SysAppendAsCopy(&s, L"z", 1);
+    EXPECT_EQ(SysStringLen(s), 1u);
+    EXPECT_STREQ(s, L"a");
+    SysFreeString(s);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ Next
 WScript.Echo r
 s = s & "x" & "y"
 WScript.Echo s
+WScript.Echo Len("a" & ChrW(0) & "b" & n), Len("a" & ChrW(0) & "b" & n & "c"), Len(n & "a" & ChrW(0) & "b"), Len("a" & ChrW(0) & 12 & ChrW(0) & 3.5 & True)
 ' expect: ab abcab1-12.5
 ' expect: ab ab ab!?
 ' expect: Null Null String [x]
@@ -35,3 +36,4 @@ WScript.Echo s
 ' expect: a-b-c- x-y-z
 ' expect: <3><2><1>...
 ' expect: abxy
+' expect: 1 2 3 10
