@@ -10,8 +10,8 @@ its first argument, the same for every runtime. Wall-time mode runs the full
 sizes and prints best and median times with the ratio of wisp's time to each
 peer's (below 1.0: wisp is faster). --callgrind runs smaller sizes under
 valgrind's callgrind and counts the instructions each run executes: counts
-repeat to a few parts in a million, so they compare builds and runtimes on a
-busy machine where wall times do not. Each runtime's start-up (the empty
+repeat closely, so they compare builds and runtimes on a busy machine where
+wall times do not. Each runtime's start-up (the empty
 workload) is subtracted before the counts are divided by the units of work.
 """
 import argparse
@@ -69,9 +69,9 @@ WORKLOADS = {
     "empty": None,  # start-up alone: no argument, no output
 }
 
-# CPython as the distribution builds it (optimised with profiles, the
-# interpreter linked into one program); else the one running this file, by its
-# own path: a version manager's "python3" shim would add its own start-up.
+# CPython as the distribution builds it (the interpreter linked into one
+# program); else the one running this file, by its own path: a version
+# manager's "python3" shim would add its own start-up.
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 # runtime -> (command prefix, file extension, folder)

@@ -11,8 +11,11 @@ when installed, and prints the ratios:
     script page    PHP's built-in server (php -S) on a page that does what
                    ours does: concatenate "x" 100 times and print it
 
-    bench/server.py [--wisp PATH] [--seconds 10] [--soak SECONDS] [--no-rates]
+    bench/server.py [--wisp PATH] [--seconds 10] [--rounds 1] [--soak SECONDS] [--no-rates]
 
+--rounds N lets ours and the peer take turns N times on each compared
+workload, and compares the medians: on a busy machine the load of others
+changes from one run to the next.
 --soak adds a mixed load and prints the resident size of our server every
 5 s; --no-rates leaves out everything else. Every server is stopped at the
 end: ours by closing its standard input, the others by a signal.
@@ -23,6 +26,7 @@ import re
 import shutil
 import signal
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -308,18 +312,24 @@ def row(name, server, rps, r=None, rss="-"):
     sys.stdout.flush()
 
 
-def rates(ours, peers, seconds):
-    """Every workload on our server; each comparison's peer right after ours."""
+def rates(ours, peers, seconds, rounds):
+    """Every workload on our server; each comparison's peer right after ours,
+    the two taking turns `rounds` times; the ratio is of their medians."""
     print(ROW % ("workload", "server", "req/s", "p50", "p90", "p99", "errors", "non2xx", "rss KiB"))
     compared = []
     if shutil.which("wrk"):
         for name, target, peer, peer_target in HTTP_WORKLOADS:
-            r = run_wrk(ours.port, target, seconds)
-            row(name, "wisp", r["rps"], r, rss_kib(ours.proc.pid))
-            if peer in peers:
-                p = run_wrk(peers[peer].port, peer_target, seconds)
-                row(name, peer, p["rps"], p)
-                compared.append((name, peer, r["rps"], p["rps"]))
+            mine, theirs = [], []
+            for _ in range(rounds if peer in peers else 1):
+                r = run_wrk(ours.port, target, seconds)
+                row(name, "wisp", r["rps"], r, rss_kib(ours.proc.pid))
+                mine.append(r["rps"])
+                if peer in peers:
+                    p = run_wrk(peers[peer].port, peer_target, seconds)
+                    row(name, peer, p["rps"], p)
+                    theirs.append(p["rps"])
+            if theirs:
+                compared.append((name, peer, statistics.median(mine), statistics.median(theirs)))
     else:
         print("wrk is not installed: HTTP workloads skipped")
     for clients in (1, 4):
@@ -366,6 +376,8 @@ def main():
     ap.add_argument("--wisp", default=os.path.join(ROOT, "build", "bin", "wisp"))
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--soak", type=int, default=0, help="seconds of mixed load while sampling the resident size")
+    ap.add_argument("--rounds", type=int, default=1,
+                    help="times ours and a peer take turns on a compared workload (the medians are compared)")
     ap.add_argument("--no-rates", action="store_true", help="only the soak")
     ap.add_argument("--php-workers", type=int, default=0,
                     help="PHP_CLI_SERVER_WORKERS for php -S (default: unset, one process)")
@@ -384,7 +396,7 @@ def main():
         for server in [ours] + list(peers.values()):
             server.start()
         if not args.no_rates:
-            rates(ours, peers, args.seconds)
+            rates(ours, peers, args.seconds, max(1, args.rounds))
         if args.soak:
             if shutil.which("wrk"):
                 soak(ours, args.soak)
