@@ -466,6 +466,9 @@ struct CompiledPage {
 // A compiled copy of the page at path (open as f) that no request is using,
 // or a new page with no program when none matches the file as it is now.
 std::unique_ptr<CompiledPage> take_compiled_page(const char* path, FILE* f);
+// After the run that bound a new page: a page bound to a number that only
+// this run's environment (env) knows is not kept.
+void check_page_binding(CompiledPage& page, IDispatch* env);
 // Keeps a page after its run for the next request, its host objects let go.
 void give_compiled_page(std::unique_ptr<CompiledPage> page);
 // Drops every kept page (at the end of a server life).

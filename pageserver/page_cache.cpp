@@ -70,6 +70,41 @@ std::unique_ptr<CompiledPage> take_compiled_page(const char* path, FILE* f) {
     return fresh;
 }
 
+namespace {
+
+// Whether every word of the tree bound to the environment names a member
+// the environment gives the same number each time it is asked: a library
+// function or constant. A host module named by a bare word gets a number
+// of the library object it was asked of, which the next request's library
+// does not know.
+bool fixed_names(CProgram* program, IDispatch* env, const handler_t* env_word) {
+    for (word_t& w : program->m_code) {
+        if (w.p != env_word) continue;
+        LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
+        DISPID first = DISPID_UNKNOWN, second = DISPID_UNKNOWN;
+        if (FAILED(env->GetIDsOfNames(IID_NULL, &name, 1, 0, &first)) ||
+            FAILED(env->GetIDsOfNames(IID_NULL, &name, 1, 0, &second)) || first != second ||
+            static_cast<long long>(first) != w.v.llVal)
+            return false;
+    }
+    for (auto& f : program->m_funcs)
+        if (!fixed_names(f.second.p, env, env_word)) return false;
+    for (auto& f : program->m_plets)
+        if (!fixed_names(f.second.p, env, env_word)) return false;
+    for (auto& c : program->m_closures)
+        if (!fixed_names(c, env, env_word)) return false;
+    for (auto& c : program->m_classes)
+        if (!fixed_names(c.second, env, env_word)) return false;
+    return true;
+}
+
+}  // namespace
+
+void check_page_binding(CompiledPage& page, IDispatch* env) {
+    if (page.keep && page.program && !fixed_names(page.program, env, CProcessor::map_word(L"@env")))
+        page.keep = false;
+}
+
 void give_compiled_page(std::unique_ptr<CompiledPage> page) {
     if (!page || !page->keep || !page->program) return;
     // The host objects of the request that ends are not kept alive by the

@@ -80,7 +80,8 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
     } lease{take_compiled_page(path, f)};
     CompiledPage* page = lease.page.get();
     std::wstring script;  // only when the page is compiled below
-    if (page->program) {
+    bool fresh = !page->program;
+    if (!fresh) {
         fclose(f);
     } else {
         std::wstring text = read_text(f);
@@ -139,6 +140,7 @@ int on_http_request_arb(int sock, context* ctx, FILE* f, const char* path) {
         t_page = nullptr;
         // A page that ends holding Application.Lock lets it go.
         application_release();
+        if (fresh) check_page_binding(*page, library);
         library->Release();
         // The objects on this stack are let go before they end, as they were
         // when the table was made for each request.

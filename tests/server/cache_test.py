@@ -35,6 +35,8 @@ class KeptPages(ServerCase):
         "fails.arb": "<% x = 1 / 0 %>",
         "refused.arb": "<% If x Then %>",
         "p.pip": 'print "one"',
+        # A module named bare: each use makes a new object.
+        "module.arb": "<% Set c = LEDGER %><%= TypeName(c) %>",
     }
 
     def test_an_edited_page_is_compiled_again(self):
@@ -53,6 +55,12 @@ class KeptPages(ServerCase):
                 rewrite(self.server, name, body, FILE_TIME + (i % 3 == 1) * 60)
                 self.assertEqual(want, get("/" + name))
                 self.assertEqual(want, get("/" + name), "kept")
+
+    def test_a_page_naming_a_module_runs_the_same_every_time(self):
+        first = get("/module.arb")
+        self.assertTrue(first.startswith(b"HTTP/1.0 200 OK\r\n"), first)
+        for _ in range(3):
+            self.assertEqual(first, get("/module.arb"))
 
     def test_concurrent_requests_each_see_their_own_objects(self):
         bad = []
