@@ -32,7 +32,8 @@ namespace plan {
 enum : uint16_t {
     kValue = 0,     // a value or a variable reference (VTX_NONE)
     kGround = 1,    // VTX_GROUND
-    kOther = 2,     // any other non-marker kind (loop heads, a procedure)
+    kHead = 2,      // a Do loop's head (VTX_PCFORLOOP, ...WHILE, ...UNTIL)
+    kProgram = 3,   // a procedure waiting for its call (VTX_PROGRAM)
     kInst = 0x100,  // kInst + i: the marker of instruction i
 };
 

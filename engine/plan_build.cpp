@@ -213,7 +213,7 @@ Builder::Result Builder::binary(int inst) {
 // A call ends the plan; the words after it get one for the stack it leaves:
 // its procedure, marker and arguments replaced by the result.
 Builder::Result Builder::call_ends(size_t mpos, Op op, size_t resume_at) {
-    if (!m_groups.empty() || mpos < 1 || m_st[mpos - 1] != kOther || !values_from(mpos + 1))
+    if (!m_groups.empty() || mpos < 1 || m_st[mpos - 1] != kProgram || !values_from(mpos + 1))
         return UNSUPPORTED;
     emit(op, mpos);
     std::vector<uint16_t> after(m_st.begin(), m_st.begin() + static_cast<ptrdiff_t>(mpos - 1));
@@ -410,7 +410,7 @@ Builder::Result Builder::model() {
             return DONE;
         }
         emit(Op::operand);
-        push(kOther);
+        push(kProgram);
         push(marker(P::INST_op_call));
         return NEXT;
     }
@@ -466,7 +466,7 @@ Builder::Result Builder::model() {
     if (h == &P::word_dowhile || h == &P::word_dountil) {
         if (m_st.size() != 1 || !m_groups.empty()) return UNSUPPORTED;
         emit(Op::operand);
-        push(kOther);
+        push(kHead);
         push(marker(P::INST_stmt_do));
         return NEXT;
     }
@@ -522,10 +522,10 @@ void make_body_plans(CProgram& program) {
         if (starts_statement(code, i)) todo.push_back({i, {kGround}});
         if (is(w, &P::word_dowhile) || is(w, &P::word_dountil)) {
             // The condition, reached again from Loop: the head and the Do marker on the ground.
-            todo.push_back({i + 1, {kGround, kOther, marker(P::INST_stmt_do)}});
+            todo.push_back({i + 1, {kGround, kHead, marker(P::INST_stmt_do)}});
         } else if (w.p == loop_while || w.p == loop_until) {
             int test = w.p == loop_while ? P::INST_stmt_loopwhile : P::INST_stmt_loopuntil;
-            todo.push_back({i + 1, {kGround, kOther, marker(P::INST_stmt_do), marker(test)}});
+            todo.push_back({i + 1, {kGround, kHead, marker(P::INST_stmt_do), marker(test)}});
         } else if (is(w, &P::word_elseif)) {
             // The condition of an ElseIf that a false branch's skip reached.
             todo.push_back({i + 1, {kGround, marker(P::INST_stmt_if)}});

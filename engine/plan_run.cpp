@@ -18,8 +18,10 @@ static bool entry_matches(const plan::Plan& plan, const VARIANT* from) {
         if (want >= plan::kInst) {
             if (kind != VTX_INST || from[i].byref != static_cast<const void*>(CProcessor::inst(want - plan::kInst)))
                 return false;
-        } else if (want == plan::kOther) {
-            if (kind == VTX_NONE || kind == VTX_GROUND || kind == VTX_INST) return false;
+        } else if (want == plan::kHead) {
+            if (kind != VTX_PCFORLOOP && kind != VTX_PCFORLOOPWHILE && kind != VTX_PCFORLOOPUNTIL) return false;
+        } else if (want == plan::kProgram) {
+            if (kind != VTX_PROGRAM) return false;
         } else if (kind != want) {
             return false;
         }
@@ -51,6 +53,12 @@ bool CProcessor::run_plan(const plan::Plan& plan) {
             break;
         }
         case plan::Op::name: {
+            word_t& w = m_pp->m_code[s->word];
+            if (*w.p != &CProcessor::word_) {
+                // Bound to something else since the plan was made: the word path takes it.
+                --m_pc;
+                return false;
+            }
             // An undeclared name of the program whose entry the processor
             // already keeps and that holds a value: word_ would push its
             // reference and find no call in it.
@@ -61,7 +69,7 @@ bool CProcessor::run_plan(const plan::Plan& plan) {
                     break;
                 }
             }
-            word_(m_pp->m_code[s->word]);
+            word_(w);
             if (m_mode != &CProcessor::clock_) return true;
             break;
         }

@@ -99,6 +99,10 @@ CASES = [
      "Class T\n  Private Sub Class_Terminate()\n    WScript.Echo \"gone\"\n  End Sub\nEnd Class\n"
      "Set o = New T\nx = 1 + 2\nSet o = Nothing\nWScript.Echo x\n",
      "gone\n3\n", ""),
+    ("procedure_objects",
+     "Function Twice(n)\n  Twice = n * 2\nEnd Function\nSub Hello()\n  WScript.Echo \"hello\"\nEnd Sub\n"
+     "Set f = GetRef(\"Twice\")\nSet h = GetRef(\"Hello\")\nx = f(4) + 1\nh\nh()\nWScript.Echo x\n",
+     "hello\n9\n", ""),
     ("invalid_copy", "x = 1\n1 = x\n", "", "Invalid copy in line:2\n"),
 ]
 
