@@ -32,13 +32,18 @@ namespace plan {
 enum : uint16_t {
     kValue = 0,     // a value or a variable reference (VTX_NONE)
     kGround = 1,    // VTX_GROUND
-    kOther = 2,     // any other non-marker kind (loop heads, a procedure)
+    kHead = 2,      // a Do loop's head (VTX_PCFORLOOP, ...WHILE, ...UNTIL)
+    kProgram = 3,   // a procedure waiting for its call (VTX_PROGRAM)
     kInst = 0x100,  // kInst + i: the marker of instruction i
 };
 
+// Each step belongs to the word it does the work of: m_pc is that word's
+// index + 1 while it runs, as in the word path.
 enum class Op : uint8_t {
-    at,            // word a is being handled: m_pc = a + 1
-    operand,       // runs word a's own handler; stops when it left the normal mode
+    literal,       // word_literal
+    slot,          // word_dim, word_gdim, word_pdim, word_cdim: a variable's reference
+    name,          // word_: an undeclared name
+    operand,       // any other word whose own handler runs; stops when it left the normal mode
     operand_call,  // the same, for a procedure word called at once: stops
     push,          // pushes the marker of instruction a
     omitted,       // pushes an omitted argument (",," or "(,")
@@ -49,12 +54,13 @@ enum class Op : uint8_t {
     call,          // runs the call marker at a: the procedure's words come next
     call_sep,      // the same at a separator, which the call returns to
     end,           // the statement is over: drops what is above the ground
-    handover,      // the word path goes on at word a
+    handover,      // the word path goes on at this word
 };
 
 struct Step {
     Op op;
     uint32_t a;
+    uint32_t word;
 };
 
 struct Plan {

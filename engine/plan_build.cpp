@@ -96,7 +96,9 @@ private:
         size_t word;
     } m_mark;
 
-    void emit(Op op, size_t a = 0) { m_plan.steps.push_back({op, static_cast<uint32_t>(a)}); }
+    void emit(Op op, size_t a = 0) {
+        m_plan.steps.push_back({op, static_cast<uint32_t>(a), static_cast<uint32_t>(m_j)});
+    }
     void push(uint16_t kind) {
         m_st.push_back(kind);
         note_depth();
@@ -200,7 +202,6 @@ Builder::Result Builder::reduce_to(size_t priority) {
 }
 
 Builder::Result Builder::binary(int inst) {
-    emit(Op::at, m_j);
     if (is_marker(top_kind()) && inst_of(top_kind()) == P::INST_op_invoke) return UNSUPPORTED;
     Result r = reduce_to(P::priority_of(static_cast<size_t>(inst)));
     if (r != NEXT) return r;
@@ -212,7 +213,7 @@ Builder::Result Builder::binary(int inst) {
 // A call ends the plan; the words after it get one for the stack it leaves:
 // its procedure, marker and arguments replaced by the result.
 Builder::Result Builder::call_ends(size_t mpos, Op op, size_t resume_at) {
-    if (!m_groups.empty() || mpos < 1 || m_st[mpos - 1] != kOther || !values_from(mpos + 1))
+    if (!m_groups.empty() || mpos < 1 || m_st[mpos - 1] != kProgram || !values_from(mpos + 1))
         return UNSUPPORTED;
     emit(op, mpos);
     std::vector<uint16_t> after(m_st.begin(), m_st.begin() + static_cast<ptrdiff_t>(mpos - 1));
@@ -232,7 +233,6 @@ Builder::Result Builder::word_equal() {
     }
     bool after_for = m_st.size() >= 2 && m_st[m_st.size() - 2] == marker(P::INST_stmt_for);
     if (m_st[m] == kGround || after_for) {
-        emit(Op::at, m_j);
         emit(Op::push, P::INST_op_copy);
         push(marker(P::INST_op_copy));
         return NEXT;
@@ -241,7 +241,6 @@ Builder::Result Builder::word_equal() {
 }
 
 Builder::Result Builder::word_parenL() {
-    emit(Op::at, m_j);
     bool after_operand = false;
     if (m_j + 1 >= 2) {
         if (word(m_j - 1).p && P::is_operand(word(m_j - 1))) {
@@ -252,7 +251,7 @@ Builder::Result Builder::word_parenL() {
         }
     }
     if (!after_operand) {
-        if (m_groups.empty()) m_mark = {m_plan.steps.size() - 1, m_st, m_j};
+        if (m_groups.empty()) m_mark = {m_plan.steps.size(), m_st, m_j};
         m_groups.push_back(m_st.size());
         note_depth();
         return NEXT;
@@ -272,7 +271,7 @@ Builder::Result Builder::word_parenL() {
         int i = inst_of(top);
         if (i != P::INST_op_invoke && i != P::INST_op_call && i != P::INST_op_array) {
             // A grouping parenthesis after a pending operator word.
-            if (m_groups.empty()) m_mark = {m_plan.steps.size() - 1, m_st, m_j};
+            if (m_groups.empty()) m_mark = {m_plan.steps.size(), m_st, m_j};
             m_groups.push_back(m_st.size());
             note_depth();
         }
@@ -281,7 +280,6 @@ Builder::Result Builder::word_parenL() {
 }
 
 Builder::Result Builder::word_parenR() {
-    emit(Op::at, m_j);
     for (;;) {
         size_t m = find_marker();
         if (m == npos) {
@@ -312,7 +310,6 @@ Builder::Result Builder::word_parenR() {
 }
 
 Builder::Result Builder::word_comma() {
-    emit(Op::at, m_j);
     uint16_t top = top_kind();
     auto top_is = [top](int i) { return top == marker(i); };
     if (top_is(P::INST_op_invoke)) return UNSUPPORTED;
@@ -341,7 +338,6 @@ Builder::Result Builder::word_comma() {
 
 // The end of a statement: everything pending runs, down to the ground.
 Builder::Result Builder::word_colon() {
-    emit(Op::at, m_j);
     if (!m_groups.empty()) return UNSUPPORTED;
     for (;;) {
         size_t m = find_marker();
@@ -363,7 +359,7 @@ Builder::Result Builder::word_colon() {
         case P::INST_stmt_for: case P::INST_stmt_return:
             // These open or leave a body and end the statement's reduction.
             emit(Op::run, m);
-            emit(Op::handover, m_j);
+            emit(Op::handover);
             return DONE;
         }
         if (i == P::INST_stmt_if || P::priority_of(static_cast<size_t>(i)) < 99 ||
@@ -379,7 +375,6 @@ Builder::Result Builder::word_colon() {
 // "to" and "step": the start value's assignment, then the limit, finish;
 // the For marker stays.
 Builder::Result Builder::word_to() {
-    emit(Op::at, m_j);
     if (!m_groups.empty()) return UNSUPPORTED;
     for (;;) {
         size_t m = find_marker();
@@ -397,8 +392,7 @@ Builder::Result Builder::model() {
     if (!w.p) return UNSUPPORTED;
     const handler_t h = *w.p;
     if (is_operand_word(h)) {
-        emit(Op::at, m_j);
-        emit(Op::operand, m_j);
+        emit(h == &P::word_literal ? Op::literal : h == &P::word_ ? Op::name : Op::slot);
         push(kValue);
         return NEXT;
     }
@@ -406,26 +400,24 @@ Builder::Result Builder::model() {
     // at once inside an expression without "(".
     if (h == &P::word_func) {
         if (top_kind() == marker(P::INST_stmt_new)) return UNSUPPORTED;
-        emit(Op::at, m_j);
         const bool bare = !is(next(), &P::word_parenL) && !is(prev(), &P::word_colon) && !is(prev(), &P::word_else);
         if (bare) {
             if (!m_groups.empty()) return UNSUPPORTED;
-            emit(Op::operand_call, m_j);
+            emit(Op::operand_call);
             std::vector<uint16_t> after = m_st;
             after.push_back(kValue);
             m_resumes.push_back({m_j + 1, after});
             return DONE;
         }
-        emit(Op::operand, m_j);
-        push(kOther);
+        emit(Op::operand);
+        push(kProgram);
         push(marker(P::INST_op_call));
         return NEXT;
     }
     // A library function: the environment, its member, an invoke marker;
     // called at once without "(" inside an expression.
     if (h == &P::word_env) {
-        emit(Op::at, m_j);
-        emit(Op::operand, m_j);
+        emit(Op::operand);
         push(kValue);
         push(kValue);
         push(marker(P::INST_op_invoke));
@@ -444,7 +436,6 @@ Builder::Result Builder::model() {
                     is(before, &P::word_step) || is(before, &P::word_equal) || is(before, &P::word_coleq);
         }
         if (!unary) return binary(h == &P::word_plus ? P::INST_op_plus : P::INST_op_minus);
-        emit(Op::at, m_j);
         int i = h == &P::word_plus ? P::INST_op_plus1 : P::INST_op_minus1;
         emit(Op::push, static_cast<size_t>(i));
         push(marker(i));
@@ -455,7 +446,6 @@ Builder::Result Builder::model() {
     if (h == &P::word_equal) return word_equal();
     if (h == &P::word_coleq) {
         if (is_marker(top_kind()) && inst_of(top_kind()) == P::INST_op_call) return UNSUPPORTED;
-        emit(Op::at, m_j);
         emit(Op::push, P::INST_op_copy);
         push(marker(P::INST_op_copy));
         return NEXT;
@@ -469,16 +459,14 @@ Builder::Result Builder::model() {
     if (h == &P::word_if || h == &P::word_for || h == &P::word_return) {
         if (m_st.size() != 1 || !m_groups.empty()) return UNSUPPORTED;
         int i = h == &P::word_if ? P::INST_stmt_if : h == &P::word_for ? P::INST_stmt_for : P::INST_stmt_return;
-        emit(Op::at, m_j);
         emit(Op::push, static_cast<size_t>(i));
         push(marker(i));
         return NEXT;
     }
     if (h == &P::word_dowhile || h == &P::word_dountil) {
         if (m_st.size() != 1 || !m_groups.empty()) return UNSUPPORTED;
-        emit(Op::at, m_j);
-        emit(Op::operand, m_j);
-        push(kOther);
+        emit(Op::operand);
+        push(kHead);
         push(marker(P::INST_stmt_do));
         return NEXT;
     }
@@ -509,7 +497,7 @@ bool Builder::build() {
         }
         m_resumes.clear();
         if (m_j == m_start) return false;
-        emit(Op::handover, m_j);
+        emit(Op::handover);
         return true;
     }
     return false;
@@ -534,10 +522,10 @@ void make_body_plans(CProgram& program) {
         if (starts_statement(code, i)) todo.push_back({i, {kGround}});
         if (is(w, &P::word_dowhile) || is(w, &P::word_dountil)) {
             // The condition, reached again from Loop: the head and the Do marker on the ground.
-            todo.push_back({i + 1, {kGround, kOther, marker(P::INST_stmt_do)}});
+            todo.push_back({i + 1, {kGround, kHead, marker(P::INST_stmt_do)}});
         } else if (w.p == loop_while || w.p == loop_until) {
             int test = w.p == loop_while ? P::INST_stmt_loopwhile : P::INST_stmt_loopuntil;
-            todo.push_back({i + 1, {kGround, kOther, marker(P::INST_stmt_do), marker(test)}});
+            todo.push_back({i + 1, {kGround, kHead, marker(P::INST_stmt_do), marker(test)}});
         } else if (is(w, &P::word_elseif)) {
             // The condition of an ElseIf that a false branch's skip reached.
             todo.push_back({i + 1, {kGround, marker(P::INST_stmt_if)}});

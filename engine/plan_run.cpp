@@ -18,8 +18,10 @@ static bool entry_matches(const plan::Plan& plan, const VARIANT* from) {
         if (want >= plan::kInst) {
             if (kind != VTX_INST || from[i].byref != static_cast<const void*>(CProcessor::inst(want - plan::kInst)))
                 return false;
-        } else if (want == plan::kOther) {
-            if (kind == VTX_NONE || kind == VTX_GROUND || kind == VTX_INST) return false;
+        } else if (want == plan::kHead) {
+            if (kind != VTX_PCFORLOOP && kind != VTX_PCFORLOOPWHILE && kind != VTX_PCFORLOOPUNTIL) return false;
+        } else if (want == plan::kProgram) {
+            if (kind != VTX_PROGRAM) return false;
         } else if (kind != want) {
             return false;
         }
@@ -37,25 +39,58 @@ bool CProcessor::run_plan(const plan::Plan& plan) {
     const size_t room = std::min(m_s.capacity(), kStatementValues + kCallValues * (m_scope.size() - 1));
     if (g + plan.depth > room) return false;
 
+    const std::vector<word_t>& code = m_pp->m_code;
     for (const plan::Step* s = plan.steps.data();; ++s) {
+        // The end keeps m_pc: a one-line If's false condition has moved it.
+        if (s->op != plan::Op::end) m_pc = s->word + 1;
         switch (s->op) {
-        case plan::Op::at:
-            m_pc = s->a + 1;
+        case plan::Op::literal:
+            m_s.emplace_back(code[s->word].v);
             break;
+        case plan::Op::slot: {
+            word_t& w = m_pp->m_code[s->word];
+            (this->*(*w.p))(w);
+            break;
+        }
+        case plan::Op::name: {
+            word_t& w = m_pp->m_code[s->word];
+            if (*w.p != &CProcessor::word_) {
+                // Bound to something else since the plan was made: the word path takes it.
+                --m_pc;
+                return false;
+            }
+            // An undeclared name of the program whose entry the processor
+            // already keeps and that holds a value: word_ would push its
+            // reference and find no call in it.
+            if (m_pp == m_p0 && m_autodim.size() == 1 && m_autovec.size() == code.size()) {
+                _variant_t* entry = m_autovec[s->word];
+                if (entry && entry->vt != VT_EMPTY) {
+                    push_ref(entry);
+                    break;
+                }
+            }
+            word_(w);
+            if (m_mode != &CProcessor::clock_) return true;
+            break;
+        }
         case plan::Op::operand: {
-            word_t& w = m_pp->m_code[s->a];
+            word_t& w = m_pp->m_code[s->word];
             (this->*(*w.p))(w);
             if (m_mode != &CProcessor::clock_) return true;
             break;
         }
         case plan::Op::operand_call: {
-            word_t& w = m_pp->m_code[s->a];
+            word_t& w = m_pp->m_code[s->word];
             (this->*(*w.p))(w);
             return true;
         }
-        case plan::Op::push:
-            push_inst(static_cast<int>(s->a));
+        case plan::Op::push: {
+            // No limit check: the room for the plan's depth was checked above.
+            VARIANT& marker = push_blank();
+            marker.wReserved1 = VTX_INST;
+            marker.byref = const_cast<inst_t*>(inst(static_cast<int>(s->a)));
             break;
+        }
         case plan::Op::omitted: {
             VARIANT& omitted = push_blank();
             omitted.vt = VT_ERROR;
@@ -79,7 +114,9 @@ bool CProcessor::run_plan(const plan::Plan& plan) {
                 --m_pc;  // not an array: the word path takes this "("
                 return false;
             }
-            push_inst(INST_op_array);
+            VARIANT& marker = push_blank();
+            marker.wReserved1 = VTX_INST;
+            marker.byref = const_cast<inst_t*>(inst(INST_op_array));
             break;
         }
         case plan::Op::put:
@@ -98,7 +135,7 @@ bool CProcessor::run_plan(const plan::Plan& plan) {
             raise_terminate_error();
             return true;
         case plan::Op::handover:
-            m_pc = s->a;
+            --m_pc;
             return false;
         }
     }
