@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <vector>
+#include "member_cache.h"
 #include "plinth.h"
 #include "word.h"
 
@@ -48,6 +49,7 @@ public:
     CProgram* m_parent;
     CProgram* m_granpa;
     size_t m_lines;
+    MemberCache m_members;  // what the member names in m_code resolved to on script objects
 
     CProgram(const wchar_t*& source, mode_t mode, CProgram* parent);
     virtual ~CProgram();
