@@ -1,4 +1,6 @@
 // Late-bound calls on objects and member names after "." and "?.".
+#include <typeinfo>
+
 #include "processor.h"
 
 namespace {
@@ -6,6 +8,21 @@ namespace {
 // Limit of one call's argument block, as the late-bound convention of the
 // object runtime sizes it.
 const size_t kMaxObjectArgs = 32;
+
+// The script object behind a dispatch pointer whose member names the running
+// program may cache (member_cache.h), or null. Its class must belong to the
+// running program's tree, which owns it as long as the program exists, so
+// that the class's address is never another's while cached. Objects of
+// other kinds, and script objects of another script (a page's object kept
+// in shared state), take the long way.
+CProcessor* cacheable_object(IDispatch* object, CProgram* running) {
+    // The type's record compared by address: one load and one comparison.
+    // A second copy of the record elsewhere would only miss the cache.
+    if (&typeid(*object) != &typeid(CProcessor)) return nullptr;
+    CProcessor* script = static_cast<CProcessor*>(object);
+    CProgram* owner = script->m_p0;
+    return owner && owner->m_granpa == running->m_granpa ? script : nullptr;
+}
 
 }  // namespace
 
@@ -74,9 +91,23 @@ bool CProcessor::clock_dispatch(word_t& w) {
         --m_pc;
         return true;
     }
-    LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
     DISPID member;
-    HRESULT hr = object->pdispVal->GetIDsOfNames(IID_NULL, &name, 1, 0, &member);
+    HRESULT hr = S_OK;
+    CProcessor* script = cacheable_object(object->pdispVal, m_pp);
+    const std::vector<word_t>& code = m_pp->m_code;
+    const size_t at = static_cast<size_t>(&w - code.data());  // past the end unless w is m_pp's
+    if (at >= code.size()) script = nullptr;
+    if (script && m_pp->m_members.find(at, script->m_p0, &member)) {
+        // What the lookup leaves on the object, as it would.
+        script->m_pvDispatching = nullptr;
+        script->m_pfDispatching = nullptr;
+        script->m_ppDispatching = nullptr;
+    } else {
+        LPOLESTR name = const_cast<LPOLESTR>(w.s.c_str());
+        hr = object->pdispVal->GetIDsOfNames(IID_NULL, &name, 1, 0, &member);
+        if (script && SUCCEEDED(hr) && member != DISPID_UNKNOWN)
+            m_pp->m_members.add(at, code.size(), script->m_p0, member);
+    }
     m_err->m_hr = hr;
     if (FAILED(hr)) {
         m_mode = &CProcessor::clock_throw_nomember;

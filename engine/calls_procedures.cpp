@@ -74,10 +74,7 @@ bool CProcessor::op_call(VARIANT* p) {
     if (n > proc->m_params.size()) return raise(&CProcessor::clock_throw_toomanyarg);
     if (!room_for_call()) return raise(&CProcessor::clock_throw_outofstack);
 
-    m_scope.push_back(proc->m_dim_defs);
-    m_autodim.emplace_back();
-    m_with.emplace_back(1);
-    m_onerr.push_back(&CProcessor::onerr_goto0);
+    open_frame(*proc);
     dims_t& slots = m_scope.back();
     for (size_t i = 0; i < n; i++) {
         VARIANT& arg = p[1 + i];
@@ -129,10 +126,7 @@ bool CProcessor::word_exit(word_t&) {
         m_s.pop_back();
         for (_variant_t& v : values) push_value(v);
     }
-    m_scope.pop_back();
-    m_autodim.pop_back();
-    m_with.pop_back();
-    m_onerr.pop_back();
+    close_frame();
     return true;
 }
 
@@ -159,10 +153,7 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
     }
     try {
         grow_stacks();  // an object's first run
-        m_scope.push_back(prog.m_dim_defs);
-        m_autodim.emplace_back();
-        m_with.emplace_back(1);
-        m_onerr.push_back(&CProcessor::onerr_goto0);
+        open_frame(prog);
         dims_t& slots = m_scope.back();
         for (int i = 0; i < argn; i++) {
             VARIANT* arg = &args[argn - i - 1];
@@ -195,12 +186,7 @@ HRESULT CProcessor::operator()(CProgram& prog, VARIANT* args, int argn) {
     }
     if (FAILED(hr)) {
         while (m_s.size() > s0) m_s.pop_back();
-        while (m_scope.size() > scope0) {
-            m_scope.pop_back();
-            m_autodim.pop_back();
-            m_with.pop_back();
-            m_onerr.pop_back();
-        }
+        while (m_scope.size() > scope0) close_frame();
     }
     m_pp = pp0;
     m_pc = pc0;

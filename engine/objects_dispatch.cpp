@@ -199,9 +199,9 @@ HRESULT CProcessor::run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* r
     }
 
     while (m_s.size() > s0) m_s.pop_back();
-    while (m_scope.size() > scope0) m_scope.pop_back();
+    while (m_scope.size() > scope0) drop_slots();
     while (m_autodim.size() > autodim0) m_autodim.pop_back();
-    while (m_with.size() > with0) m_with.pop_back();
+    while (m_with.size() > with0) drop_withs();
     while (m_onerr.size() > onerr0) m_onerr.pop_back();
     m_pp = pp0;
     m_pc = pc0;

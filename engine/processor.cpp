@@ -281,6 +281,12 @@ HRESULT CProcessor::operator()() {
     } catch (...) {
     }
     --m_pc;
+    // The usual end: the end word reached in the normal mode, where every
+    // check below would come to the same.
+    if (m_mode == &CProcessor::clock_ && thrown == S_OK && is_word(m_pp->m_code[m_pc], &CProcessor::word_exit)) {
+        m_stop_text = nullptr;
+        return S_OK;
+    }
 
     struct stop_t { mode_t mode; int scode; const wchar_t* message; };
     static const stop_t stops[] = {

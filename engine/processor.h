@@ -376,6 +376,14 @@ public:
     CProgram* find_procedure(const istring& name, bool any_scope);
     HRESULT run_procedure(CProgram* prog, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep);
 
+    // ---- call frames: one entry per call on m_scope, m_autodim, m_with, m_onerr (calls_frames.cpp) ----
+    void open_frame(const CProgram& proc);  // proc's slots at their defaults, no With target, default handler
+    void close_frame();                     // releases slots, undeclared names, With targets, in that order
+    void drop_slots();                      // the top of m_scope; its storage kept for a later call
+    void drop_withs();                      // the top of m_with, likewise
+    std::vector<dims_t> m_spare_slots;      // emptied storage of returned calls' frames
+    std::vector<std::vector<_variant_t>> m_spare_withs;
+
     // ---- errors: error modes, the handlers of On Error, the error record ----
     bool raise(mode_t mode) {
         m_mode = mode;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 #include "jump_targets.h"
+#include "member_cache.h"
 #include "plinth.h"
 #include "word.h"
 
@@ -55,6 +56,7 @@ public:
     CProgram* m_granpa;
     size_t m_lines;
     JumpTargets m_jumps;  // where the skips that start in m_code land, once found
+    MemberCache m_members;  // what the member names in m_code resolved to on script objects
 
     CProgram(const wchar_t*& source, mode_t mode, CProgram* parent);
     virtual ~CProgram();
