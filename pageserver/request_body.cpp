@@ -1,8 +1,9 @@
 // A request to a script page, read whole: its head as the transport parsed
 // it, and its body, as many bytes as its Content-Length announces, up to
-// request_data::kBodyMax, read after the head (the transport never takes a
-// byte past the head). The connection's socket does not block, so the
-// reader waits for the bytes with poll, for at most kBodySeconds in all.
+// request_data::kBodyMax, read after the head through ccs_recv (which first
+// hands out what came with the head). The connection's socket does not
+// block, so the reader waits for the bytes with poll, for at most
+// kBodySeconds in all.
 #include <arpa/inet.h>
 #include <poll.h>
 #include <strings.h>

@@ -62,8 +62,8 @@ ccs_handler on_http(int sock, context* ctx)
         end = ctx->io.head_len;
         break;
     default:
-        // A full buffer, the end of the stream or a failed read: what came is
-        // parsed as it is (a full head may still parse).
+        // A full buffer, or a head cut by the end of the stream or a failed
+        // read: what came is parsed as it is (a full head may still parse).
         end = ctx->io.head_len;
         break;
     }

@@ -240,15 +240,26 @@ bool readable_now(int fd)
 bool serve(table* t, int j)
 {
     t->handler[j] = t->handler[j].fn(t->fd[j], &t->ctx[j]);
-    // Bytes that came with the head (pipelined requests, frames sent right
-    // after the upgrade) are no longer on the socket, whose readiness would
-    // not call the handler for them: it is called until they are used.
-    while (t->handler[j].fn && t->ctx[j].io.pending > 0)
-        t->handler[j] = t->handler[j].fn(t->fd[j], &t->ctx[j]);
     if (t->handler[j].fn)
         return true;
     drop(t, j);
     return false;
+}
+
+// Bytes that came with a head (frames sent right after the upgrade,
+// pipelined requests) are no longer on the socket, whose readiness would not
+// call the handler for them: each connection holding some is served once
+// per round, as a readable one is, so that it does not hold the worker
+// longer than one frame or request at a time. True when some are still
+// left (the next wait then returns at once). Downwards, so that the slot
+// moved into a freed one has been looked at already.
+bool serve_pending(table* t)
+{
+    bool left = false;
+    for (int j = t->count - 1; j >= k_fixed; --j)
+        if (t->ctx[j].io.pending > 0 && serve(t, j) && t->ctx[j].io.pending > 0)
+            left = true;
+    return left;
 }
 
 // Ends the connections whose deadline has passed. Downwards, so that the
@@ -262,7 +273,7 @@ void expire_due(table* t, int64_t now)
         int64_t due = t->ctx[j].io.deadline;
         if (!due || due > now)
             continue;
-        if (t->handler[j].fn != on_drain && readable_now(t->fd[j])) {
+        if (t->handler[j].fn != on_drain && (t->ctx[j].io.pending > 0 || readable_now(t->fd[j]))) {
             if (!serve(t, j))
                 continue;
             due = t->ctx[j].io.deadline;
@@ -312,9 +323,10 @@ void* main_poll(void*)
         join_listener(t);
     }
 
+    bool pending = false;  // a connection holds bytes that came with its head
     while (g_lstn.load() != -1) {
         balance(t, now_ms());
-        int n = epoll_wait(t->ep, t->ready, k_slots_max, wait_ms(t, now_ms()));
+        int n = epoll_wait(t->ep, t->ready, k_slots_max, pending ? 0 : wait_ms(t, now_ms()));
         // The control byte is never read: after a stop the control socket
         // stays readable, so every later wait returns at once.
         // Every event of the batch is handled, also after a stop: a close
@@ -338,6 +350,7 @@ void* main_poll(void*)
             if (j >= 0)
                 serve(t, j);
         }
+        pending = serve_pending(t);
         expire_due(t, now_ms());
     }
     // Stopping closes open connections without callbacks.

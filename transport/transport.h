@@ -231,7 +231,8 @@ struct ccs_handler {
     ccs_handler (*fn)(int sock, context* ctx);
 };
 
-// Waiting for a request head, read as it arrives and never past its end.
+// Waiting for a request head, read as it arrives; bytes that came after it
+// are kept in ctx->io for the next reader (ccs_recv).
 // Answers 400 (then drains) a head that fails to parse, one ended by a bare
 // LF LF, one longer than HTTP_HEAD_MAX and a refused upgrade (and logs each
 // such reply with ccs_log_event); runs an upgrade through ws_handshake, the
