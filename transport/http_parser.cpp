@@ -17,39 +17,45 @@ http* http_reset(http* h)
 
 namespace transport {
 
+// Looks in b[from, n) for the LF of the empty line that ends a head: after
+// CR LF CR, or right after another LF (bytes before `from` were looked at
+// already). HEAD_WAIT while there is none.
+static head_status find_head_end(const char* b, int from, int n, int* end)
+{
+    for (int j = from < 1 ? 1 : from; j < n; ++j) {
+        if (b[j] != '\n')
+            continue;
+        if (b[j - 1] == '\n') {
+            *end = j;
+            return HEAD_BARE_LF;
+        }
+        if (j >= 3 && b[j - 1] == '\r' && b[j - 2] == '\n' && b[j - 3] == '\r') {
+            *end = j;
+            return HEAD_DONE;
+        }
+    }
+    return HEAD_WAIT;
+}
+
 head_status head_take(int sock, http* h, int* have, int* end, int flags)
 {
     char* b = h->m_aBuf;
     int i = *have;
     while (i < HTTP_HEAD_MAX) {
-        // Peek at what has arrived, then take exactly up to the end of the
-        // head: the bytes after it stay on the socket, with few system calls.
-        char seen[HTTP_HEAD_MAX];
-        ssize_t r = recv(sock, seen, size_t(HTTP_HEAD_MAX - i), flags | MSG_PEEK);
+        // Peek at what has arrived (into the buffer itself: the read below
+        // stores the same bytes there), then take exactly up to the end of
+        // the head, so that the bytes after it stay on the socket.
+        ssize_t r = recv(sock, b + i, size_t(HTTP_HEAD_MAX - i), flags | MSG_PEEK);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return HEAD_WAIT;
         if (r <= 0)
             return r == 0 ? HEAD_EOF : HEAD_ERROR;
-        auto at = [&](int j) { return j < i ? b[j] : seen[j - i]; };
         int take = int(r);
-        head_status found = HEAD_WAIT;
-        // The LF of the empty line: after CR LF CR, or right after another LF
-        // (the bytes before were already looked at).
-        for (int j = i < 1 ? 1 : i; j < i + int(r); ++j) {
-            if (at(j) != '\n')
-                continue;
-            if (at(j - 1) == '\n')
-                found = HEAD_BARE_LF;
-            else if (j >= 3 && at(j - 1) == '\r' && at(j - 2) == '\n' && at(j - 3) == '\r')
-                found = HEAD_DONE;
-            else
-                continue;
-            *end = j;
-            take = j + 1 - i;
-            break;
-        }
+        head_status found = find_head_end(b, i, i + int(r), end);
+        if (found != HEAD_WAIT)
+            take = *end + 1 - i;
         ssize_t got;
         do
             got = recv(sock, b + i, size_t(take), flags);
@@ -78,21 +84,11 @@ head_status head_read(int sock, http* h, ccs_state* io, int* end)
         io->pending = 0;
     }
     for (;;) {
-        // The LF of the empty line: after CR LF CR, or right after another LF.
-        for (int j = scanned < 1 ? 1 : scanned; j < i; ++j) {
-            if (b[j] != '\n')
-                continue;
-            head_status found;
-            if (b[j - 1] == '\n')
-                found = HEAD_BARE_LF;
-            else if (j >= 3 && b[j - 1] == '\r' && b[j - 2] == '\n' && b[j - 3] == '\r')
-                found = HEAD_DONE;
-            else
-                continue;
-            *end = j;
-            io->head_len = j + 1;
-            io->pending_at = j + 1;
-            io->pending = i - (j + 1);
+        head_status found = find_head_end(b, scanned, i, end);
+        if (found != HEAD_WAIT) {
+            io->head_len = *end + 1;
+            io->pending_at = *end + 1;
+            io->pending = i - (*end + 1);
             return found;
         }
         scanned = i;
