@@ -37,6 +37,24 @@ static head_status find_head_end(const char* b, int from, int n, int* end)
     return HEAD_WAIT;
 }
 
+// One recv, retried when a signal interrupts it: the count of bytes that
+// came, or 0 with *stop set to what ended the read (nothing there yet, the
+// end of the stream, a failure).
+static ssize_t receive(int sock, char* to, size_t n, int flags, head_status* stop)
+{
+    ssize_t r;
+    do
+        r = recv(sock, to, n, flags);
+    while (r < 0 && errno == EINTR);
+    if (r > 0)
+        return r;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        *stop = HEAD_WAIT;
+    else
+        *stop = r == 0 ? HEAD_EOF : HEAD_ERROR;
+    return 0;
+}
+
 head_status head_take(int sock, http* h, int* have, int* end, int flags)
 {
     char* b = h->m_aBuf;
@@ -45,25 +63,18 @@ head_status head_take(int sock, http* h, int* have, int* end, int flags)
         // Peek at what has arrived (into the buffer itself: the read below
         // stores the same bytes there), then take exactly up to the end of
         // the head, so that the bytes after it stay on the socket.
-        ssize_t r = recv(sock, b + i, size_t(HTTP_HEAD_MAX - i), flags | MSG_PEEK);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return HEAD_WAIT;
-        if (r <= 0)
-            return r == 0 ? HEAD_EOF : HEAD_ERROR;
+        head_status stop;
+        ssize_t r = receive(sock, b + i, size_t(HTTP_HEAD_MAX - i), flags | MSG_PEEK, &stop);
+        if (r == 0)
+            return stop;
         int take = int(r);
         head_status found = find_head_end(b, i, i + int(r), end);
         if (found != HEAD_WAIT)
             take = *end + 1 - i;
-        ssize_t got;
-        do
-            got = recv(sock, b + i, size_t(take), flags);
-        while (got < 0 && errno == EINTR);
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return HEAD_WAIT;  // what was seen went elsewhere; cannot happen to one reader
-        if (got <= 0)
-            return got == 0 ? HEAD_EOF : HEAD_ERROR;
+        // (HEAD_WAIT here: what was seen went elsewhere; cannot happen to one reader.)
+        ssize_t got = receive(sock, b + i, size_t(take), flags, &stop);
+        if (got == 0)
+            return stop;
         i += int(got);
         *have = i;
         if (found != HEAD_WAIT && got == take)
@@ -95,13 +106,10 @@ head_status head_read(int sock, http* h, ccs_state* io, int* end)
         io->head_len = i;
         if (i >= HTTP_HEAD_MAX)
             return HEAD_FULL;
-        ssize_t r = recv(sock, b + i, size_t(HTTP_HEAD_MAX - i), MSG_DONTWAIT);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return HEAD_WAIT;
-        if (r <= 0)
-            return r == 0 ? HEAD_EOF : HEAD_ERROR;
+        head_status stop;
+        ssize_t r = receive(sock, b + i, size_t(HTTP_HEAD_MAX - i), MSG_DONTWAIT, &stop);
+        if (r == 0)
+            return stop;
         i += int(r);
     }
 }
