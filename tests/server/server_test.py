@@ -391,7 +391,7 @@ class Broadcast(ServerCase):
     FILES = {
         "chat.vbs": 'Client.Broadcast "joined"\nSub on_data(msg)\n    n = Client.Broadcast(msg)\n'
                     '    Client.Send "reached " & n\nEnd Sub\n',
-        "relay.vbs": "Sub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n",
+        "relay.vbs": 'Client.Broadcast "joined"\nSub on_data(msg)\n    Client.Broadcast msg\nEnd Sub\n',
         "echo.vbs": "Sub on_data(msg)\n    Client.Send msg\nEnd Sub\n",
         "bye.vbs": 'Class Farewell\n    Sub Class_Terminate()\n        Client.Send "never"\n'
                    '        Client.Broadcast "left"\n    End Sub\nEnd Class\nDim keeper\n'
@@ -458,8 +458,14 @@ class Broadcast(ServerCase):
 
     def test_broadcasts_from_many_threads_arrive_whole_and_in_order(self):
         senders, count = 6, 40
-        clients = [WebSocket("/relay.vbs") for _ in range(senders)]
+        # Each connection joins the script's list only after its 101 and its
+        # main program: wait for every one's announcement before sending.
+        clients = []
         try:
+            for _ in range(senders):
+                clients.append(WebSocket("/relay.vbs"))
+                for ws in clients:
+                    self.frames(ws, "joined")
             def send_all(i):
                 for k in range(count):
                     clients[i].send("%d:%d:" % (i, k) + "x" * (k * 37 % 300))
