@@ -222,8 +222,8 @@ def main():
         if w not in WORKLOADS:
             ap.error("no workload %r (there are %s)" % (w, ", ".join(WORKLOADS)))
 
-    sizes = {w: (spec.count_size if args.callgrind else spec.size)
-             for w, spec in WORKLOADS.items() if spec}
+    sizes = {w: (load.count_size if args.callgrind else load.size)
+             for w, load in WORKLOADS.items() if load}
     for item in args.size:
         name, _, n = item.partition("=")
         if name not in sizes or not n.isdigit():

@@ -57,16 +57,4 @@ HRESULT give_text(VARIANT* result, T& value) {
     }
 }
 
-// A new enumerator as VT_UNKNOWN. Such a value owns nothing, so an enumerator
-// nobody asked for is released here.
-inline void give_enumerator(VARIANT* result, IEnumVARIANT* e) {
-    if (!result) {
-        e->Release();
-        return;
-    }
-    VariantInit(result);
-    result->vt = VT_UNKNOWN;
-    result->punkVal = e;
-}
-
 }  // namespace json_args

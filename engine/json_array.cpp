@@ -53,7 +53,7 @@ HRESULT JSONArray::value(const dispatch::Call& c) {
 }
 
 HRESULT JSONArray::enumerate(const dispatch::Call& c) {
-    give_enumerator(c.result, new JSONArrayEnum(m_vec));
+    c.give_enumerator(new JSONArrayEnum(m_vec));
     return S_OK;
 }
 

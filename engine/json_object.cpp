@@ -72,7 +72,7 @@ HRESULT JSONObject::value(const dispatch::Call& c) {
 }
 
 HRESULT JSONObject::enumerate(const dispatch::Call& c) {
-    give_enumerator(c.result, new JSONObjectEnum(m_map));
+    c.give_enumerator(new JSONObjectEnum(m_map));
     return S_OK;
 }
 

@@ -13,23 +13,20 @@ void Call::give(_variant_t value) const {
     if (result) *result = value.Detach();
 }
 
-void Call::give_object(IDispatch* object) const {
+// An interface as the result: the result takes the reference, or it is let
+// go when no result is wanted.
+static void give_interface(VARIANT* result, VARTYPE vt, IUnknown* object) {
     if (!result) {
         object->Release();
         return;
     }
-    result->vt = VT_DISPATCH;
-    result->pdispVal = object;
+    result->vt = vt;
+    result->punkVal = object;  // pdispVal shares the field
 }
 
-void Call::give_enumerator(IEnumVARIANT* e) const {
-    if (!result) {
-        e->Release();
-        return;
-    }
-    result->vt = VT_UNKNOWN;
-    result->punkVal = e;
-}
+void Call::give_object(IDispatch* object) const { give_interface(result, VT_DISPATCH, object); }
+
+void Call::give_enumerator(IEnumVARIANT* e) const { give_interface(result, VT_UNKNOWN, e); }
 
 HRESULT ValueEnumerator::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {
     ULONG n = 0;
